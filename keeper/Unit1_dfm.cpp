@@ -1,0 +1,150 @@
+// The main window as designed: every control, its place, looks and handlers.
+#include "Designer.h"
+#include "Pictures.h"
+#include "Unit1.h"
+
+using designer::Make;
+
+namespace {
+
+TMenuItem* Item(TComponent* owner, const char* name, const char* caption)
+{
+    auto* item = new TMenuItem(owner);
+    item->SetName(name);
+    item->Caption = caption;
+    return item;
+}
+
+} // namespace
+
+TForm1::TForm1(TComponent* Owner) : TForm(Owner)
+{
+    SetName("Form1");
+    SetCaption("Zelmora");
+    SetBorderStyle(TBorderStyle::bsSingle);
+    SetBorderIcons({true, true, false});
+    SetClientSize(490, 213);
+    SetLeft(397);
+    SetTop(309);
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { FormMouseMove(s, sh, x, y); };
+
+    const TFont labelFont{"MS Sans Serif", 16, true, clNavy};
+    using P = TGlyph;
+    auto move = [this](void (TForm1::*h)(TObject*, TShiftState, int, int)) {
+        return [this, h](TObject* s, TShiftState sh, int x, int y) { (this->*h)(s, sh, x, y); };
+    };
+    auto click = [this](void (TForm1::*h)(TObject*)) { return [this, h](TObject* s) { (this->*h)(s); }; };
+    auto face = [&](const char* name, int l, int t, const P& glyph, bool visible, bool tabStop) {
+        auto* b = Make<TBitBtn>(this, this, name, l, t, 81, 30);
+        b->SetGlyph(glyph);
+        b->SetVisible(visible);
+        b->SetTabStop(tabStop);
+        return b;
+    };
+
+    Bevel1 = Make<TBevel>(this, this, "Bevel1", 444, 144, 41, 33);
+    Bevel1->SetStyle(TBevelStyle::bsRaised);
+    Label1 = Make<TLabel>(this, this, "Label1", 304, 144, 130, 20);
+    Label1->SetFont(labelFont);
+    Label1->SetCaption("Яйчейка номер");
+    Label2 = Make<TLabel>(this, this, "Label2", 304, 168, 0, 20);
+    Label2->SetFont(labelFont);
+    Bevel2 = Make<TBevel>(this, this, "Bevel2", 376, 2, 105, 137);
+    Bevel2->SetStyle(TBevelStyle::bsLowered);
+
+    RichEdit1 = Make<TRichEdit>(this, this, "RichEdit1", 8, 8, 361, 129);
+    RichEdit1->SetColor(clWindowFrame);
+    RichEdit1->SetFont({"MS Sans Serif", 13, false, clWhite});
+    RichEdit1->SetCursor(TCursor::crArrow);
+    RichEdit1->SetScrollBars(TScrollStyle::ssNone);
+    RichEdit1->OnChange = click(&TForm1::RichEdit1Change);
+
+    BitBtn1 = face("BitBtn1", 8, 176, Pictures::Previous(false), true, false);
+    BitBtn1->OnMouseMove = move(&TForm1::BitBtn1MouseMove);
+    BitBtn2 = face("BitBtn2", 8, 144, Pictures::Next(false), true, false);
+    BitBtn2->OnMouseMove = move(&TForm1::BitBtn2MouseMove);
+    BitBtn3 = face("BitBtn3", 92, 144, Pictures::View(false), true, false);
+    BitBtn3->OnMouseMove = move(&TForm1::BitBtn3MouseMove);
+    BitBtn4 = face("BitBtn4", 9, 177, Pictures::Previous(true), false, false);
+    BitBtn4->OnClick = click(&TForm1::BitBtn4Click);
+    BitBtn5 = face("BitBtn5", 9, 145, Pictures::Next(true), false, false);
+    BitBtn5->OnClick = click(&TForm1::BitBtn5Click);
+    BitBtn6 = face("BitBtn6", 93, 145, Pictures::View(true), false, false);
+    BitBtn6->OnClick = click(&TForm1::BitBtn6Click);
+    BitBtn7 = face("BitBtn7", 92, 176, Pictures::Accept(false), true, false);
+    BitBtn7->OnMouseMove = move(&TForm1::BitBtn7MouseMove);
+    BitBtn8 = face("BitBtn8", 93, 177, Pictures::Accept(true), false, false);
+    BitBtn8->OnClick = click(&TForm1::BitBtn8Click);
+    BitBtn9 = face("BitBtn9", 176, 176, Pictures::Exit(false), true, false);
+    BitBtn9->OnMouseMove = move(&TForm1::BitBtn9MouseMove);
+    BitBtn10 = face("BitBtn10", 177, 177, Pictures::Exit(true), false, false);
+    BitBtn10->OnClick = click(&TForm1::BitBtn10Click);
+    BitBtn11 = face("BitBtn11", 176, 144, Pictures::Options(false), true, true);
+    BitBtn11->OnMouseMove = move(&TForm1::BitBtn11MouseMove);
+    BitBtn12 = face("BitBtn12", 177, 145, Pictures::Options(true), false, true);
+    BitBtn12->OnClick = click(&TForm1::BitBtn12Click);
+
+    RichEdit2 = Make<TRichEdit>(this, this, "RichEdit2", 452, 151, 25, 19);
+    RichEdit2->SetFont({"MS Sans Serif", 13, true, clNavy});
+    RichEdit2->SetAlignment(TAlignment::taCenter);
+    RichEdit2->SetScrollBars(TScrollStyle::ssNone);
+    RichEdit2->SetText("RichEdit2");
+
+    // The hidden command buttons lie beyond the right edge of the client area.
+    TButton** hidden[] = {&Button1, &Button2, &Button3, &Button4, &Button5};
+    void (TForm1::*hiddenClicks[])(TObject*) = {&TForm1::Button1Click, &TForm1::Button2Click, &TForm1::Button3Click,
+                                                &TForm1::Button4Click, &TForm1::Button5Click};
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "Button" + std::to_string(i + 1);
+        *hidden[i] = Make<TButton>(this, this, name.c_str(), 520, 170, 16, 16);
+        (*hidden[i])->SetCaption(name);
+        (*hidden[i])->SetVisible(false);
+        (*hidden[i])->OnClick = click(hiddenClicks[i]);
+    }
+
+    GroupBox1 = Make<TGroupBox>(this, this, "GroupBox1", 384, 3, 92, 131);
+    Button6 = Make<TButton>(this, GroupBox1, "Button6", 14, 16, 64, 25);
+    Button7 = Make<TButton>(this, GroupBox1, "Button7", 14, 43, 64, 25);
+    Button8 = Make<TButton>(this, GroupBox1, "Button8", 14, 70, 30, 25);
+    Button9 = Make<TButton>(this, GroupBox1, "Button9", 48, 70, 30, 25);
+    Button10 = Make<TButton>(this, GroupBox1, "Button10", 14, 96, 64, 25);
+    Button6->OnClick = click(&TForm1::Button6Click);
+    Button7->OnClick = click(&TForm1::Button7Click);
+    Button8->OnClick = click(&TForm1::Button8Click);
+    Button9->OnClick = click(&TForm1::Button9Click);
+    Button10->OnClick = click(&TForm1::Button10Click);
+
+    Timer1 = designer::Timer(this, "Timer1", 1, true);
+    Timer1->OnTimer = click(&TForm1::Timer1Timer);
+
+    PopupMenu1 = new TPopupMenu(this);
+    PopupMenu1->SetName("PopupMenu1");
+    N2 = Item(this, "N2", "авт. принемать");
+    N1 = Item(this, "N1", "вкл");
+    N3 = Item(this, "N3", "выкл");
+    N4 = Item(this, "N4", "авт. просмотр");
+    N5 = Item(this, "N5", "вкл");
+    N6 = Item(this, "N6", "выкл");
+    PopupMenu1->Add(N2);
+    PopupMenu1->Add(N4);
+    N2->Add(N1);
+    N2->Add(N3);
+    N4->Add(N5);
+    N4->Add(N6);
+    N1->OnClick = click(&TForm1::N1Click);
+    N3->OnClick = click(&TForm1::N3Click);
+    N5->OnClick = click(&TForm1::N5Click);
+    N6->OnClick = click(&TForm1::N6Click);
+
+    Timer2 = designer::Timer(this, "Timer2", 100, true);
+    Timer2->OnTimer = click(&TForm1::Timer2Timer);
+
+    Timer4 = designer::Timer(this, "Timer4", 1, false);
+    Timer4->OnTimer = click(&TForm1::Timer4Timer);
+
+    Timer5 = designer::Timer(this, "Timer5", 1, false);
+    Timer5->OnTimer = click(&TForm1::Timer5Timer);
+
+    RichEdit1->SetFocus();
+}

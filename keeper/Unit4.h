@@ -1,0 +1,17 @@
+// The off-screen window the settings window shows after each command, so
+// that it takes activation and the keyboard focus.
+#pragma once
+#include "Forms.h"
+
+using namespace vcl;
+
+class TForm4 : public TForm {
+public:
+    TButton* Button1;
+
+    explicit TForm4(TComponent* Owner);
+
+    void FormCreate(TObject* Sender);
+};
+
+extern TForm4* Form4;

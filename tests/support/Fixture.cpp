@@ -1,0 +1,71 @@
+#include "Fixture.h"
+
+#include <QTimer>
+
+namespace testing_support {
+
+vcl::ManualClock& Clock()
+{
+    static vcl::ManualClock clock;
+    return clock;
+}
+
+void Pump() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void Advance(int ms)
+{
+    vcl::AppScheduler().AdvanceMs(ms);
+    Pump();
+}
+
+QWidget* W(const vcl::TControl* c) { return vcl::qt::WidgetOf(c); }
+
+void MouseMove(const vcl::TControl* c, int x, int y)
+{
+    QWidget* w = W(c);
+    QWidget* target = w->childAt(x, y);
+    if (!target) target = w;
+    const QPoint local = target == w ? QPoint(x, y) : target->mapFrom(w, QPoint(x, y));
+    QMouseEvent ev(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &ev);
+}
+
+void MouseClick(const vcl::TControl* c, int x, int y) { QTest::mouseClick(W(c), Qt::LeftButton, Qt::NoModifier, QPoint(x, y)); }
+
+void HoverClick(vcl::TForm* form, int x, int y)
+{
+    QWidget* w = W(form);
+    QWidget* under = w->childAt(x, y);
+    if (!under) under = w;
+    // Deliver the move to the widget under the point, as the window system would.
+    const QPoint local = under->mapFrom(w, QPoint(x, y));
+    QMouseEvent ev(QEvent::MouseMove, local, under->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(under, &ev);
+    QWidget* now = w->childAt(x, y);
+    if (!now) now = w;
+    QTest::mouseClick(now, Qt::LeftButton, Qt::NoModifier, now->mapFrom(w, QPoint(x, y)));
+}
+
+void Key(const vcl::TControl* c, int key, Qt::KeyboardModifiers mods)
+{
+    QWidget* w = W(c);
+    QWidget* target = QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : w;
+    QTest::keyClick(target, Qt::Key(key), mods);
+}
+
+void Type(const vcl::TControl* c, const std::string& utf8)
+{
+    QWidget* w = W(c);
+    QTest::keyClicks(w, QString::fromStdString(utf8));
+}
+
+void Queue(std::function<void()> f) { QTimer::singleShot(0, qApp, std::move(f)); }
+
+ShownErrors::ShownErrors()
+{
+    vcl::Application->OnException = [this](const std::string& t) { texts.push_back(t); };
+}
+
+ShownErrors::~ShownErrors() { vcl::Application->OnException = nullptr; }
+
+} // namespace testing_support

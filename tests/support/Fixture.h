@@ -1,0 +1,46 @@
+// Helpers for driving the real widgets: the manual clock, mouse and keys,
+// and work queued to run inside a modal window's loop.
+#pragma once
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Controls.h"
+#include "Forms.h"
+#include "QtAccess.h"
+#include "Scheduler.h"
+
+namespace testing_support {
+
+vcl::ManualClock& Clock();
+// Moves virtual time on, running every tick on the way; then lets Qt
+// deliver what the ticks posted.
+void Advance(int ms);
+void Pump();
+
+QWidget* W(const vcl::TControl* c);
+// A real mouse move at (x, y) inside the control (or inside the form's bare
+// surface when the control is a form).
+void MouseMove(const vcl::TControl* c, int x, int y);
+void MouseClick(const vcl::TControl* c, int x, int y);
+// Moves onto the point and clicks where the pointer is, as a person would:
+// the widget under the pointer after the move gets the click.
+void HoverClick(vcl::TForm* form, int x, int y);
+void Key(const vcl::TControl* c, int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+void Type(const vcl::TControl* c, const std::string& utf8);
+
+// Runs f at the next turn of whatever event loop is running, e.g. inside a
+// modal window that is about to open.
+void Queue(std::function<void()> f);
+
+// Exceptions shown by the application object, instead of a message box.
+struct ShownErrors {
+    ShownErrors();
+    ~ShownErrors();
+    std::vector<std::string> texts;
+};
+
+} // namespace testing_support

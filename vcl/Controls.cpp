@@ -1,0 +1,324 @@
+#include "Controls.h"
+
+#include <algorithm>
+
+#include "Forms.h"
+
+namespace vcl {
+
+TControl::TControl(TComponent* owner, TPeerKind kind) : TComponent(owner)
+{
+    peer_ = TheBackend().CreatePeer(this, kind);
+}
+
+TControl::~TControl()
+{
+    // Owned controls go first, while their parent still exists.
+    DestroyComponents();
+    if (parent_) {
+        auto& list = parent_->controls_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}
+
+TWinControl::~TWinControl()
+{
+    DestroyComponents();
+    for (TControl* child : controls_) child->parent_ = nullptr;
+}
+
+void TControl::SetParent(TWinControl* parent)
+{
+    if (parent == parent_) return;
+    if (parent_) {
+        auto& list = parent_->controls_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->controls_.push_back(this);
+    peer_->SetParent(parent_ ? parent_->peer_.get() : nullptr);
+    ApplyFont();
+    peer_->SetColor(color_);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    peer_->SetBounds(left, top, width, height);
+}
+
+void TControl::SetVisible(bool visible)
+{
+    if (visible == visible_) return;
+    visible_ = visible;
+    peer_->SetVisible(visible);
+}
+
+void TControl::SetEnabled(bool enabled)
+{
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    peer_->SetEnabled(enabled);
+}
+
+std::string TControl::Text() const
+{
+    // The user's edits only mark the cache stale: reading the widget's text
+    // costs its length, so it happens once per edit at most.
+    if (textStale_) {
+        text_ = peer_->GetText();
+        textStale_ = false;
+    }
+    return text_;
+}
+
+void TControl::SetText(const std::string& text)
+{
+    if (textStale_) Text();
+    if (text == text_) return;
+    text_ = peer_->SetText(text);
+    AfterTextWrite();
+    Change();
+}
+
+void TControl::Change()
+{
+    if (OnChange) OnChange(this);
+}
+
+const TFont& TControl::Font() const
+{
+    if (parentFont_ && parent_) return parent_->Font();
+    return font_;
+}
+
+void TControl::SetFont(const TFont& font)
+{
+    font_ = font;
+    parentFont_ = false;
+    ApplyFont();
+}
+
+void TControl::ApplyFont()
+{
+    peer_->SetFont(Font());
+    if (auto* w = dynamic_cast<TWinControl*>(this))
+        for (TControl* child : w->controls_)
+            if (child->parentFont_) child->ApplyFont();
+    AfterTextWrite();
+}
+
+void TControl::SetColor(TColor color)
+{
+    color_ = color;
+    peer_->SetColor(color);
+}
+
+void TControl::SetCursor(TCursor cursor) { peer_->SetCursor(cursor); }
+
+void TControl::SetTabStop(bool tabStop)
+{
+    tabStop_ = tabStop;
+    peer_->SetTabStop(tabStop);
+}
+
+bool TControl::Focused() const { return peer_->Focused(); }
+void TControl::SetFocus() { peer_->SetFocus(); }
+
+void TControl::Click()
+{
+    if (OnClick) OnClick(this);
+}
+
+TForm* TControl::ParentForm() const
+{
+    const TControl* c = this;
+    while (c->parent_) c = c->parent_;
+    return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+}
+
+void TControl::UserClick()
+{
+    Application->Guard([&] { Click(); });
+}
+
+void TControl::UserChangedText()
+{
+    textStale_ = true;
+    Application->Guard([&] { Change(); });
+}
+
+void TControl::UserMouseMove(int x, int y)
+{
+    if (!OnMouseMove) return;
+    Application->Guard([&] { OnMouseMove(this, TShiftState::None, x, y); });
+}
+
+void TControl::UserChangedValue(int) {}
+
+// Buttons -------------------------------------------------------------------
+
+void TButton::Click()
+{
+    if (TForm* form = ParentForm(); form && ModalResult != mrNone) form->SetModalResult(ModalResult);
+    TControl::Click();
+}
+
+void TBitBtn::SetGlyph(const TGlyph& glyph)
+{
+    glyph_ = glyph;
+    peer_->SetGlyph(glyph);
+}
+
+void TBitBtn::SetKind(TBitBtnKind kind)
+{
+    kind_ = kind;
+    switch (kind) {
+    case TBitBtnKind::bkOK:
+        SetCaption("OK");
+        SetGlyph(TGlyph::Stock(TGlyph::TKind::Check));
+        SetDefault(true);
+        ModalResult = mrOk;
+        break;
+    case TBitBtnKind::bkCancel:
+        SetCaption("Cancel");
+        SetGlyph(TGlyph::Stock(TGlyph::TKind::Cross));
+        SetCancel(true);
+        ModalResult = mrCancel;
+        break;
+    case TBitBtnKind::bkYes:
+        SetCaption("&Yes");
+        SetGlyph(TGlyph::Stock(TGlyph::TKind::Check));
+        SetDefault(true);
+        ModalResult = mrYes;
+        break;
+    case TBitBtnKind::bkCustom:
+        break;
+    }
+}
+
+// Self-sizing texts -----------------------------------------------------------
+
+void TLabel::AfterTextWrite()
+{
+    if (!AutoSize) return;
+    int w = 0, h = 0;
+    peer_->TextExtent(Text(), w, h);
+    SetBounds(Left(), Top(), w, Height());
+}
+
+void TStaticText::AfterTextWrite()
+{
+    int w = 0, h = 0;
+    peer_->TextExtent(Text(), w, h);
+    SetBounds(Left(), Top(), w + 4, h + 2);
+}
+
+// Editors -----------------------------------------------------------------------
+
+TRichEdit::TRichEdit(TComponent* owner) : TWinControl(owner, TPeerKind::RichEdit)
+{
+    SetTabStop(true);
+    SetColor(clWindow);
+}
+
+// Radio buttons -------------------------------------------------------------------
+
+void TRadioButton::SetChecked(bool checked)
+{
+    if (checked == checked_) return;
+    checked_ = checked;
+    peer_->SetChecked(checked);
+    if (!checked || !Parent()) return;
+    for (TControl* sibling : Parent()->Controls())
+        if (auto* radio = dynamic_cast<TRadioButton*>(sibling); radio && radio != this) radio->SetChecked(false);
+}
+
+void TRadioButton::UserChangedValue(int value)
+{
+    // The user can check a button, never uncheck the last one of a group.
+    if (value) Application->Guard([&] { SetChecked(true); });
+}
+
+// Track bars ------------------------------------------------------------------------
+
+TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner, TPeerKind::TrackBar)
+{
+    peer_->SetRange(min_, max_);
+    peer_->SetPosition(position_);
+}
+
+void TTrackBar::SetRange(int min, int max)
+{
+    min_ = min;
+    max_ = std::max(min, max);
+    peer_->SetRange(min_, max_);
+    SetPosition(position_);
+}
+
+void TTrackBar::SetPosition(int position)
+{
+    position = std::clamp(position, min_, max_);
+    if (position == position_) {
+        peer_->SetPosition(position);
+        return;
+    }
+    position_ = position;
+    peer_->SetPosition(position);
+    Change();
+}
+
+void TTrackBar::UserChangedValue(int value)
+{
+    Application->Guard([&] { SetPosition(value); });
+}
+
+// Tabbed notebook -----------------------------------------------------------------------
+
+TTabbedNotebook::TTabbedNotebook(TComponent* owner) : TWinControl(owner, TPeerKind::TabbedNotebook)
+{
+    SetTabStop(true);
+}
+
+TTabPage* TTabbedNotebook::AddPage(const std::string& caption)
+{
+    auto* page = new TTabPage(Owner());
+    page->SetParent(this);
+    pages_.push_back(page);
+    captions_.push_back(caption);
+    peer_->SetTabs(captions_, tabFont_);
+    Relayout();
+    return page;
+}
+
+void TTabbedNotebook::SetTabFont(const TFont& font)
+{
+    tabFont_ = font;
+    peer_->SetTabs(captions_, tabFont_);
+}
+
+void TTabbedNotebook::SetPageIndex(int index)
+{
+    if (index < 0 || index >= PageCount()) return;
+    pageIndex_ = index;
+    peer_->SetPageIndex(index);
+    Relayout();
+}
+
+void TTabbedNotebook::Relayout()
+{
+    for (int i = 0; i < PageCount(); ++i) {
+        pages_[i]->SetBounds(4, 24, Width() - 8, Height() - 28);
+        pages_[i]->SetVisible(i == pageIndex_);
+    }
+}
+
+void TTabbedNotebook::UserChangedValue(int value)
+{
+    Application->Guard([&] { SetPageIndex(value); });
+}
+
+} // namespace vcl

@@ -1,0 +1,253 @@
+// Controls: geometry, visibility, text through the comparing setter, fonts,
+// and the funnels through which the user's input arrives.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "Graphics.h"
+#include "Peer.h"
+
+namespace vcl {
+
+class TWinControl;
+class TForm;
+
+class TControl : public TComponent {
+public:
+    ~TControl() override;
+
+    TWinControl* Parent() const { return parent_; }
+    void SetParent(TWinControl* parent);
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetBounds(int left, int top, int width, int height);
+    void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+    void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+
+    // Caption and Text are one property. The setter compares byte for byte
+    // with the current text and writes only a different text; a write raises
+    // the change event before it returns.
+    std::string Text() const;
+    void SetText(const std::string& text);
+    std::string Caption() const { return Text(); }
+    void SetCaption(const std::string& text) { SetText(text); }
+
+    const TFont& Font() const;
+    void SetFont(const TFont& font);
+    bool ParentFont() const { return parentFont_; }
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    void SetCursor(TCursor cursor);
+
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool tabStop);
+    bool Focused() const;
+    void SetFocus();
+
+    // Runs the click action at once, visible or not.
+    virtual void Click();
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnChange;
+    TMouseMoveEvent OnMouseMove;
+
+    // The form this control sits on, or nullptr.
+    TForm* ParentForm() const;
+    ControlPeer* Peer() const { return peer_.get(); }
+
+    // Funnels for the user's input, called by the back end. Each runs inside
+    // the application's exception guard.
+    void UserClick();
+    void UserChangedText();
+    void UserMouseMove(int x, int y);
+    // Controls whose value the user sets (radio buttons, sliders, pages).
+    virtual void UserChangedValue(int value);
+
+    // True for controls that handle Enter themselves (multi-line editors).
+    virtual bool WantsReturn() const { return false; }
+    // True for push buttons: Enter clicks them while they have the focus.
+    virtual bool IsButton() const { return false; }
+
+protected:
+    TControl(TComponent* owner, TPeerKind kind);
+    virtual void Change();
+    // Fonts flow down to children that take their parent's font.
+    void ApplyFont();
+    virtual void AfterTextWrite() {}
+
+    std::unique_ptr<ControlPeer> peer_;
+
+private:
+    TWinControl* parent_ = nullptr;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    bool visible_ = true;
+    bool enabled_ = true;
+    bool tabStop_ = false;
+    bool parentFont_ = true;
+    TFont font_;
+    TColor color_ = clBtnFace;
+    mutable std::string text_;
+    mutable bool textStale_ = false;
+
+    friend class TWinControl;
+};
+
+class TWinControl : public TControl {
+public:
+    ~TWinControl() override;
+    const std::vector<TControl*>& Controls() const { return controls_; }
+
+protected:
+    using TControl::TControl;
+
+private:
+    std::vector<TControl*> controls_;
+    friend class TControl;
+};
+
+// Plain push button.
+class TButton : public TWinControl {
+public:
+    explicit TButton(TComponent* owner) : TWinControl(owner, TPeerKind::Button) { SetTabStop(true); }
+    int ModalResult = 0;
+    bool Default() const { return default_; }
+    void SetDefault(bool v) { default_ = v; }
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool v) { cancel_ = v; }
+    void Click() override;
+    bool IsButton() const override { return true; }
+
+protected:
+    TButton(TComponent* owner, TPeerKind kind) : TWinControl(owner, kind) { SetTabStop(true); }
+
+private:
+    bool default_ = false;
+    bool cancel_ = false;
+};
+
+enum class TBitBtnKind { bkCustom, bkOK, bkCancel, bkYes };
+constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6;
+
+// Picture button: a glyph centred on the face, or a stock kind with its
+// caption, glyph, key and modal result.
+class TBitBtn : public TButton {
+public:
+    explicit TBitBtn(TComponent* owner) : TButton(owner, TPeerKind::BitBtn) {}
+    void SetGlyph(const TGlyph& glyph);
+    const TGlyph& Glyph() const { return glyph_; }
+    void SetKind(TBitBtnKind kind);
+    TBitBtnKind Kind() const { return kind_; }
+
+private:
+    TGlyph glyph_;
+    TBitBtnKind kind_ = TBitBtnKind::bkCustom;
+};
+
+class TLabel : public TControl {
+public:
+    explicit TLabel(TComponent* owner) : TControl(owner, TPeerKind::Label) {}
+    bool AutoSize = true;
+
+protected:
+    void AfterTextWrite() override;
+};
+
+// Sizes itself to its text plus a small margin whenever the text changes.
+class TStaticText : public TWinControl {
+public:
+    explicit TStaticText(TComponent* owner) : TWinControl(owner, TPeerKind::StaticText) {}
+
+protected:
+    void AfterTextWrite() override;
+};
+
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TComponent* owner) : TWinControl(owner, TPeerKind::Edit) { SetTabStop(true); }
+    void SelectText(int start, int length) { peer_->SelectText(start, length); }
+};
+
+class TRichEdit : public TWinControl {
+public:
+    explicit TRichEdit(TComponent* owner);
+    void SetAlignment(TAlignment a) { peer_->SetAlignment(a); }
+    void SetScrollBars(TScrollStyle s) { peer_->SetScrollBars(s); }
+    void SetWordWrap(bool w) { peer_->SetWordWrap(w); }
+    void SelectText(int start, int length) { peer_->SelectText(start, length); }
+    bool WantsReturn() const override { return true; }
+};
+
+class TGroupBox : public TWinControl {
+public:
+    explicit TGroupBox(TComponent* owner) : TWinControl(owner, TPeerKind::GroupBox) {}
+};
+
+// Radio buttons sharing a parent form one group: checking one unchecks the
+// others; the user cannot uncheck the last one.
+class TRadioButton : public TWinControl {
+public:
+    explicit TRadioButton(TComponent* owner) : TWinControl(owner, TPeerKind::RadioButton) { SetTabStop(true); }
+    bool Checked() const { return checked_; }
+    void SetChecked(bool checked);
+    void UserChangedValue(int value) override;
+
+private:
+    bool checked_ = false;
+};
+
+class TBevel : public TControl {
+public:
+    explicit TBevel(TComponent* owner) : TControl(owner, TPeerKind::Bevel) {}
+    void SetStyle(TBevelStyle s) { peer_->SetBevelStyle(s); }
+};
+
+class TTrackBar : public TWinControl {
+public:
+    explicit TTrackBar(TComponent* owner);
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    void SetRange(int min, int max);
+    int Position() const { return position_; }
+    void SetPosition(int position);
+    void UserChangedValue(int value) override;
+
+private:
+    int min_ = 0, max_ = 10, position_ = 0;
+};
+
+class TTabPage : public TWinControl {
+public:
+    explicit TTabPage(TComponent* owner) : TWinControl(owner, TPeerKind::TabPage) {}
+};
+
+// Pages below a row of tabs; page areas begin at 4, 24 inside the notebook.
+class TTabbedNotebook : public TWinControl {
+public:
+    explicit TTabbedNotebook(TComponent* owner);
+    TTabPage* AddPage(const std::string& caption);
+    TTabPage* Page(int i) const { return pages_.at(i); }
+    int PageCount() const { return int(pages_.size()); }
+    int PageIndex() const { return pageIndex_; }
+    void SetPageIndex(int index);
+    void SetTabFont(const TFont& font);
+    void UserChangedValue(int value) override;
+
+private:
+    void Relayout();
+    std::vector<TTabPage*> pages_;
+    std::vector<std::string> captions_;
+    TFont tabFont_;
+    int pageIndex_ = 0;
+};
+
+} // namespace vcl

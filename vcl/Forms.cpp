@@ -1,0 +1,238 @@
+#include "Forms.h"
+
+#include "Peer.h"
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+namespace {
+Backend* backend = nullptr;
+}
+
+Backend& TheBackend()
+{
+    if (!backend) throw Exception("The application object is not initialised");
+    return *backend;
+}
+
+void SetBackend(Backend* b) { backend = b; }
+
+// TForm -------------------------------------------------------------------------
+
+TForm::TForm(TComponent* owner) : TWinControl(owner, TPeerKind::Form)
+{
+    TWinControl::SetVisible(false);
+    SetColor(clBtnFace);
+    SetFont(TFont{});
+    ApplyBorder();
+}
+
+TForm::~TForm()
+{
+    DestroyComponents();
+    if (Application && Application->MainForm() == this) Application->ResetForms();
+}
+
+void TForm::SetBorderStyle(TBorderStyle style)
+{
+    borderStyle_ = style;
+    ApplyBorder();
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons)
+{
+    borderIcons_ = icons;
+    ApplyBorder();
+}
+
+void TForm::ApplyBorder()
+{
+    const bool main = Application && (Application->MainForm() == this || !Application->MainForm());
+    peer_->SetBorder(borderStyle_, borderIcons_, main);
+}
+
+void TForm::SetClientSize(int width, int height)
+{
+    clientWidth_ = width;
+    clientHeight_ = height;
+    peer_->SetClientSize(width, height);
+}
+
+void TForm::SetOuterSize(int width, int height)
+{
+    clientWidth_ = width;
+    clientHeight_ = height;
+    peer_->SetOuterSize(width, height);
+}
+
+int TForm::Left() const
+{
+    int l = 0, t = 0;
+    peer_->FramePos(l, t);
+    return l;
+}
+
+int TForm::Top() const
+{
+    int l = 0, t = 0;
+    peer_->FramePos(l, t);
+    return t;
+}
+
+void TForm::SetLeft(int left) { peer_->MoveFrame(left, Top()); }
+void TForm::SetTop(int top) { peer_->MoveFrame(Left(), top); }
+
+void TForm::Show()
+{
+    ApplyBorder();
+    TWinControl::SetVisible(true);
+    peer_->ShowWindow();
+}
+
+void TForm::Hide()
+{
+    TWinControl::SetVisible(false);
+    peer_->HideWindow();
+}
+
+int TForm::ShowModal()
+{
+    if (modal_) throw Exception("Cannot make a visible window modal");
+    ApplyBorder();
+    modal_ = true;
+    modalResult_ = mrNone;
+    TWinControl::SetVisible(true);
+    peer_->RunModal();
+    modal_ = false;
+    TWinControl::SetVisible(false);
+    return modalResult_;
+}
+
+void TForm::SetModalResult(int result)
+{
+    modalResult_ = result;
+    if (modal_ && result != mrNone) peer_->EndModal();
+}
+
+void TForm::Close()
+{
+    if (modal_) {
+        SetModalResult(modalResult_ != mrNone ? modalResult_ : mrCancel);
+    } else if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+    } else {
+        Hide();
+    }
+}
+
+void TForm::UserCloseRequest()
+{
+    Application->Guard([&] { Close(); });
+}
+
+TButton* TForm::FindButton(bool defaultButton) const
+{
+    std::vector<const TWinControl*> todo{this};
+    while (!todo.empty()) {
+        const TWinControl* w = todo.back();
+        todo.pop_back();
+        for (TControl* c : w->Controls()) {
+            if (!c->Visible() || !c->Enabled()) continue;
+            if (auto* b = dynamic_cast<TButton*>(c); b && (defaultButton ? b->Default() : b->Cancel())) return b;
+            if (auto* child = dynamic_cast<TWinControl*>(c)) todo.push_back(child);
+        }
+    }
+    return nullptr;
+}
+
+bool TForm::UserDialogKey(bool enter, bool escape, bool modifiers, TControl* focused)
+{
+    if (escape) {
+        if (modifiers) return false;
+        TButton* cancel = FindButton(false);
+        if (!cancel) return false;
+        cancel->UserClick();
+        return true;
+    }
+    if (!enter) return false;
+    const bool editorTakesIt = focused && focused->WantsReturn();
+    if (modifiers) return !editorTakesIt; // Shift+Enter and the like do nothing here
+    if (focused && focused->IsButton()) {
+        focused->UserClick();
+        return true;
+    }
+    if (editorTakesIt) return false;
+    if (TButton* def = FindButton(true)) {
+        def->UserClick();
+        return true;
+    }
+    return false;
+}
+
+void TForm::DoCreate()
+{
+    if (OnCreate) OnCreate(this);
+}
+
+// TApplication ---------------------------------------------------------------------
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication()
+{
+    DestroyComponents();
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::Created(TForm* form)
+{
+    if (!mainForm_) mainForm_ = form;
+    form->DoCreate();
+}
+
+void TApplication::Run()
+{
+    if (mainForm_) mainForm_->Show();
+    TheBackend().Run();
+}
+
+void TApplication::Terminate()
+{
+    if (terminated_) return;
+    terminated_ = true;
+    TheBackend().PostQuit();
+}
+
+void TApplication::ResetForms()
+{
+    mainForm_ = nullptr;
+    terminated_ = false;
+}
+
+void TApplication::ShowException(const std::exception& e)
+{
+    std::string text = e.what();
+    // The display ends the message with a full stop unless it ends in one
+    // (or in a character that sorts before it).
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    if (OnException)
+        OnException(text);
+    else
+        TheBackend().ShowError(title_, text);
+}
+
+void TApplication::HandleException()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        ShowException(Exception(""));
+    }
+}
+
+} // namespace vcl

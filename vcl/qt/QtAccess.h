@@ -1,0 +1,16 @@
+// For tests and benchmarks: the widgets behind the class library's controls.
+#pragma once
+#include <QPixmap>
+#include <QWidget>
+
+#include "Controls.h"
+
+namespace vcl::qt {
+
+QWidget* WidgetOf(const TControl* control);
+// The control a widget belongs to (the widget or its nearest ancestor).
+TControl* ControlOf(QWidget* widget);
+QPixmap RenderGlyph(const TGlyph& glyph);
+QColor ToQColor(TColor color);
+
+} // namespace vcl::qt
