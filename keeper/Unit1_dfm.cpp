@@ -46,6 +46,8 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     Bevel1 = Make<TBevel>(this, this, "Bevel1", 444, 144, 41, 33);
     Bevel1->SetStyle(TBevelStyle::bsRaised);
     Label1 = Make<TLabel>(this, this, "Label1", 304, 144, 130, 20);
+    // Designed at a fixed size; only the status word fits itself to its text.
+    Label1->AutoSize = false;
     Label1->SetFont(labelFont);
     Label1->SetCaption("Яйчейка номер");
     Label2 = Make<TLabel>(this, this, "Label2", 304, 168, 0, 20);

@@ -239,8 +239,12 @@ void TRadioButton::SetChecked(bool checked)
 
 void TRadioButton::UserChangedValue(int value)
 {
-    // The user can check a button, never uncheck the last one of a group.
-    if (value) Application->Guard([&] { SetChecked(true); });
+    // The user can check a button, never uncheck the last one of a group: a
+    // click on the checked button leaves it checked.
+    if (value)
+        Application->Guard([&] { SetChecked(true); });
+    else if (checked_)
+        peer_->SetChecked(true);
 }
 
 // Track bars ------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "ExtCtrls.h"
@@ -346,6 +347,8 @@ public:
     explicit EditPeer(TControl* c) : QtPeer(c, new QLineEdit)
     {
         auto* e = static_cast<QLineEdit*>(w_.data());
+        // No length limit: QLineEdit would cut any text at 32767 characters.
+        e->setMaxLength(std::numeric_limits<int>::max());
         QObject::connect(e, &QLineEdit::textChanged, [c] { c->UserChangedText(); });
     }
     std::string SetText(const std::string& text) override
@@ -372,6 +375,8 @@ public:
         e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         e->viewport()->setMouseTracking(true);
+        // No box takes Tab as text: it walks the window's tab order.
+        e->setTabChangesFocus(true);
         QObject::connect(e, &QPlainTextEdit::textChanged, [c] { c->UserChangedText(); });
     }
     std::string SetText(const std::string& text) override
@@ -453,20 +458,15 @@ public:
     explicit RadioPeer(TControl* c) : QtPeer(c, new QRadioButton)
     {
         auto* r = static_cast<QRadioButton*>(w_.data());
-        r->setAutoExclusive(true);
+        // The class library keeps the groups: Qt's own exclusivity would take
+        // in the radio buttons of nested group boxes too.
+        r->setAutoExclusive(false);
         QObject::connect(r, &QRadioButton::toggled, [c](bool on) { c->UserChangedValue(on ? 1 : 0); });
     }
     void SetChecked(bool on) override
     {
-        auto* r = static_cast<QRadioButton*>(w_.data());
-        const QSignalBlocker block(r);
-        if (on) {
-            r->setChecked(true);
-        } else {
-            r->setAutoExclusive(false);
-            r->setChecked(false);
-            r->setAutoExclusive(true);
-        }
+        const QSignalBlocker block(w_);
+        static_cast<QRadioButton*>(w_.data())->setChecked(on);
     }
 
 protected:

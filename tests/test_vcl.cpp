@@ -1,0 +1,671 @@
+// The class library's contract as the programs rely on it, through the real
+// Qt widgets on the manual clock.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ExtCtrls.h"
+#include "Fixture.h"
+#include "Forms.h"
+#include "Menus.h"
+#include "TextInput.h"
+
+using namespace vcl;
+using namespace testing_support;
+
+namespace {
+
+template <class T>
+T* Put(TForm* form, int l, int t, int w, int h, TWinControl* parent = nullptr)
+{
+    T* c = new T(form);
+    c->SetParent(parent ? parent : form);
+    c->SetBounds(l, t, w, h);
+    return c;
+}
+
+class VclTest : public ::testing::Test {
+protected:
+    VclTest() { form->SetClientSize(320, 240); }
+    ~VclTest() override
+    {
+        Pump();
+        delete form;
+        Application->ResetForms();
+        Pump();
+    }
+    void ShowForm()
+    {
+        form->Show();
+        Pump();
+    }
+    TForm* form = new TForm(nullptr);
+};
+
+// Selection start, selection length, caret and scroll position, as the widget holds them.
+std::array<int, 4> Caret(const TControl* c)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(W(c)))
+        return {e->selectionStart(), int(e->selectedText().size()), e->cursorPosition(), 0};
+    auto* e = qobject_cast<QPlainTextEdit*>(W(c));
+    const QTextCursor cur = e->textCursor();
+    return {cur.selectionStart(), cur.selectionEnd() - cur.selectionStart(), cur.position(), e->verticalScrollBar()->value()};
+}
+
+// Selects backwards (caret before the anchor) through the widget, and scrolls.
+void SelectThroughWidget(const TControl* c, int from, int to)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(W(c))) {
+        e->setSelection(to, from - to);
+        return;
+    }
+    auto* e = qobject_cast<QPlainTextEdit*>(W(c));
+    QTextCursor cur(e->document());
+    cur.setPosition(to);
+    cur.setPosition(from, QTextCursor::KeepAnchor);
+    e->setTextCursor(cur);
+    e->verticalScrollBar()->setValue(3);
+}
+
+const std::string kMixed = "Яйчейка 中文 😀👍🏽 no\u00A0break\nsecond line";
+
+struct TextControl {
+    const char* name;
+    TControl* (*make)(TForm*);
+    bool editor;
+};
+
+const TextControl kTextControls[] = {
+    {"TRichEdit", [](TForm* f) -> TControl* { return Put<TRichEdit>(f, 8, 8, 200, 60); }, true},
+    {"TEdit", [](TForm* f) -> TControl* { return Put<TEdit>(f, 8, 80, 200, 24); }, true},
+    {"TLabel", [](TForm* f) -> TControl* { return Put<TLabel>(f, 8, 120, 200, 20); }, false},
+};
+
+// 1. Setting text compares first --------------------------------------------------------
+
+TEST_F(VclTest, TextSetterWritesOnlyChangesAndRaisesChangeBeforeReturning)
+{
+    std::string megabyte;
+    while (megabyte.size() < (1u << 20)) megabyte += kMixed + "\n";
+    const std::string samples[] = {"Cyrillic: Привет", "CJK: 中文文本", "emoji: 😀👍🏽", "no\u00A0break", "line\nbreak", kMixed, megabyte, ""};
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "line " + std::to_string(i) + "\n";
+
+    for (const TextControl& kind : kTextControls) {
+        SCOPED_TRACE(kind.name);
+        TControl* c = kind.make(form);
+        ShowForm();
+        int changes = 0;
+        std::string seen;
+        c->OnChange = [&](TObject*) {
+            ++changes;
+            seen = c->Text();
+        };
+
+        for (const std::string& text : samples) {
+            changes = 0;
+            c->SetText(text);
+            EXPECT_EQ(changes, 1);
+            EXPECT_TRUE(seen == text) << "the handler saw the old text";
+            EXPECT_TRUE(c->Text() == text) << "read back " << c->Text().size() << " bytes of " << text.size();
+        }
+
+        c->SetText(many);
+        if (kind.editor) SelectThroughWidget(c, 2, 9);
+        const auto before = kind.editor ? Caret(c) : std::array<int, 4>{};
+        changes = 0;
+        c->SetText(many);
+        EXPECT_EQ(changes, 0);
+        if (kind.editor) {
+            EXPECT_EQ(Caret(c), before);
+        }
+    }
+}
+
+TEST_F(VclTest, UserEditsRaiseChangeAndReadBackByteForByte)
+{
+    const std::string typed = "Привет 中文 😀👍🏽 a\u00A0b";
+    const struct {
+        const char* name;
+        std::function<void(TControl*)> edit;
+        bool multiline;
+        std::string expect;
+    } edits[] = {
+        {"typing", [&](TControl* c) { TypeText(c, typed); }, false, typed},
+        {"typing a line break", [&](TControl* c) {
+             TypeText(c, typed);
+             Key(c, Qt::Key_Return);
+             TypeText(c, typed);
+         }, true, typed + "\n" + typed},
+        {"pasting", [](TControl* c) { PasteText(c, kMixed); }, false, kMixed},
+    };
+    TControl* editors[] = {kTextControls[0].make(form), kTextControls[1].make(form)};
+    ShowForm();
+    for (TControl* c : editors) {
+        const bool multiline = c == editors[0];
+        int changes = 0;
+        std::string seen;
+        c->OnChange = [&](TObject*) {
+            ++changes;
+            seen = c->Text();
+        };
+        for (const auto& e : edits) {
+            if (e.multiline && !multiline) continue;
+            SCOPED_TRACE(std::string(multiline ? "TRichEdit " : "TEdit ") + e.name);
+            c->SetText("");
+            c->SetFocus();
+            changes = 0;
+            e.edit(c);
+            EXPECT_GE(changes, 1);
+            EXPECT_TRUE(seen == e.expect) << seen;
+            EXPECT_TRUE(c->Text() == e.expect) << c->Text();
+        }
+    }
+}
+
+// 2. Clicking from code -----------------------------------------------------------------
+
+TEST_F(VclTest, ClickFromCodeRunsTheHandlerAtOnceInsideTheCaller)
+{
+    auto* visible = Put<TButton>(form, 8, 8, 75, 25);
+    auto* hidden = Put<TButton>(form, 8, 40, 75, 25);
+    hidden->SetVisible(false);
+    auto* item = new TMenuItem(form);
+    ShowForm();
+    std::string log;
+    visible->OnClick = [&](TObject*) { log += "visible;"; };
+    hidden->OnClick = [&](TObject*) { log += "hidden;"; };
+    item->OnClick = [&](TObject*) { log += "item;"; };
+
+    const struct {
+        const char* name;
+        std::function<void()> click;
+    } clicks[] = {
+        {"visible", [&] { visible->Click(); }},
+        {"hidden", [&] { hidden->Click(); }},
+        {"item", [&] { item->Click(); }},
+    };
+    for (const auto& c : clicks) {
+        log = "before;";
+        c.click();
+        log += "after";
+        EXPECT_EQ(log, std::string("before;") + c.name + ";after");
+    }
+}
+
+TEST_F(VclTest, ButtonWithModalResultSetsItsFormsResultBeforeItsHandler)
+{
+    auto* ok = Put<TButton>(form, 8, 8, 75, 25);
+    ok->ModalResult = mrOk;
+    auto* plain = Put<TButton>(form, 8, 40, 75, 25);
+    int seenInHandler = -1, afterPlain = -1;
+    ok->OnClick = [&](TObject*) { seenInHandler = form->ModalResult(); };
+
+    ok->Click();
+    EXPECT_EQ(seenInHandler, mrOk);
+    EXPECT_EQ(form->ModalResult(), mrOk);
+
+    Queue([&] {
+        plain->Click();
+        afterPlain = form->ModalResult();
+        ok->Click();
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(afterPlain, mrNone);
+}
+
+// 3. Timers ---------------------------------------------------------------------------------
+
+struct TimerStep {
+    int at;        // ms after the timers are made
+    int timer;     // index in creation order
+    char what;     // 'i': interval, 'e': enabled
+    unsigned value;
+};
+
+struct TimerCase {
+    const char* name;
+    std::vector<std::pair<unsigned, bool>> timers; // interval, enabled; in creation order
+    bool rewriteEvery10ms;                         // writes the unchanged values again
+    std::vector<TimerStep> steps;
+    int until;
+    const char* ticks; // "timer@ms", in firing order
+};
+
+static_assert(MinTimerInterval == 10, "the table's tick times assume a 10 ms minimum");
+
+const TimerCase kTimerCases[] = {
+    {"unchanged writes keep the phase", {{70, true}}, true, {}, 300, "0@70 0@140 0@210 0@280"},
+    {"a new interval restarts the period", {{100, true}}, true, {{150, 0, 'i', 70}}, 400, "0@100 0@220 0@290 0@360"},
+    {"enabling starts a full period", {{50, false}}, false, {{30, 0, 'e', 1}, {90, 0, 'e', 0}, {95, 0, 'e', 1}}, 200, "0@80 0@145 0@195"},
+    {"disabling stops", {{50, true}}, true, {{120, 0, 'e', 0}}, 400, "0@50 0@100"},
+    {"a disabled timer only stores its interval", {{50, false}}, true, {{20, 0, 'i', 30}, {100, 0, 'e', 1}}, 170, "0@130 0@160"},
+    {"below the minimum", {{1, true}}, false, {}, 35, "0@10 0@20 0@30"},
+    {"creation order breaks ties", {{60, true}, {20, true}}, false, {}, 120, "1@20 1@40 0@60 1@60 1@80 1@100 0@120 1@120"},
+    {"creation order, not restart order", {{30, true}, {60, true}}, false, {{10, 0, 'i', 50}}, 60, "0@60 1@60"},
+};
+
+TEST(Timers, FollowTheirScriptOnTheManualClock)
+{
+    for (const TimerCase& row : kTimerCases) {
+        SCOPED_TRACE(row.name);
+        const std::int64_t t0 = testing_support::Clock().NowUs();
+        std::string log;
+        std::vector<std::unique_ptr<TTimer>> timers;
+        for (const auto& [interval, enabled] : row.timers) {
+            auto t = std::make_unique<TTimer>(nullptr);
+            t->SetEnabled(enabled);
+            t->SetInterval(interval);
+            t->OnTimer = [&log, t0, i = timers.size()](TObject*) {
+                log += (log.empty() ? "" : " ") + std::to_string(i) + "@" + std::to_string((testing_support::Clock().NowUs() - t0) / 1000);
+            };
+            timers.push_back(std::move(t));
+        }
+        for (int now = 1; now <= row.until; ++now) {
+            Advance(1);
+            for (const TimerStep& s : row.steps) {
+                if (s.at != now) continue;
+                if (s.what == 'i')
+                    timers[s.timer]->SetInterval(s.value);
+                else
+                    timers[s.timer]->SetEnabled(s.value != 0);
+            }
+            if (row.rewriteEvery10ms && now % 10 == 0)
+                for (auto& t : timers) {
+                    t->SetInterval(t->Interval());
+                    t->SetEnabled(t->Enabled());
+                }
+        }
+        EXPECT_EQ(log, row.ticks);
+    }
+}
+
+TEST_F(VclTest, TimersTickInsideAModalLoop)
+{
+    auto* timer = new TTimer(form);
+    timer->SetInterval(20);
+    int ticks = 0, ticksInside = -1;
+    bool modalInside = false;
+    timer->OnTimer = [&](TObject*) { ++ticks; };
+    Queue([&] {
+        modalInside = form->Modal();
+        Advance(100);
+        ticksInside = ticks;
+        form->Close();
+    });
+    form->ShowModal();
+    EXPECT_TRUE(modalInside);
+    EXPECT_EQ(ticksInside, 5);
+}
+
+// 4. Mouse moves ------------------------------------------------------------------------------
+
+TEST_F(VclTest, MouseMovesReachOnlyTheControlUnderThePointer)
+{
+    auto* button = Put<TButton>(form, 10, 10, 80, 30);
+    Put<TLabel>(form, 10, 60, 80, 20)->SetCaption("Label");
+    Put<TBevel>(form, 10, 90, 80, 30);
+    Put<TGroupBox>(form, 110, 10, 100, 100)->SetCaption("Group");
+    auto* hidden = Put<TButton>(form, 220, 10, 60, 30);
+    hidden->SetVisible(false);
+    std::string log;
+    auto record = [&log](const char* who) {
+        return [&log, who](TObject*, TShiftState, int x, int y) { log += std::string(who) + " " + std::to_string(x) + "," + std::to_string(y); };
+    };
+    button->OnMouseMove = record("button");
+    hidden->OnMouseMove = record("hidden");
+    form->OnMouseMove = record("form");
+    ShowForm();
+
+    const struct {
+        const char* over;
+        int x, y;
+        const char* heard;
+    } moves[] = {
+        {"button", 30, 25, "button 20,15"},
+        {"label", 20, 65, ""},
+        {"bevel", 20, 100, ""},
+        {"group box", 150, 60, ""},
+        {"bare form", 150, 150, "form 150,150"},
+        {"hidden button", 230, 20, "form 230,20"},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.over);
+        log.clear();
+        MouseMove(form, m.x, m.y);
+        EXPECT_EQ(log, m.heard);
+    }
+}
+
+// 5. Exceptions -------------------------------------------------------------------------------
+
+struct BoxSeen {
+    int count = 0;
+    std::string title, text;
+    int icon = -1;
+    int buttons = 0;
+    bool onlyOk = false;
+};
+
+// Answers the message box that opens next, from inside its own loop: records
+// it and presses OK.
+void AnswerNextBox(BoxSeen& seen)
+{
+    Queue([&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        ++seen.count;
+        seen.title = box->windowTitle().toStdString();
+        seen.text = box->text().toStdString();
+        seen.icon = box->icon();
+        seen.buttons = int(box->buttons().size());
+        seen.onlyOk = box->standardButtons() == QMessageBox::Ok;
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+void ExpectErrorBox(const BoxSeen& box, const std::string& text)
+{
+    EXPECT_EQ(box.count, 1);
+    EXPECT_EQ(box.title, "zelmora");
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.buttons, 1);
+    EXPECT_TRUE(box.onlyOk);
+    EXPECT_EQ(box.text, text);
+}
+
+TEST_F(VclTest, AnEscapingExceptionIsShownAndTheProgramGoesOn)
+{
+    auto* button = Put<TButton>(form, 10, 10, 80, 30);
+    auto* edit = Put<TEdit>(form, 10, 50, 80, 24);
+    auto* hover = Put<TButton>(form, 10, 90, 80, 30);
+    auto* timer = new TTimer(form);
+    timer->SetInterval(50);
+    auto* other = Put<TButton>(form, 120, 10, 80, 30);
+    int otherClicks = 0, ticks = 0;
+    other->OnClick = [&](TObject*) { ++otherClicks; };
+    std::string ran;
+    // Each handler leaves a mark that must stay, then throws.
+    auto failing = [&ran](const std::string& road) {
+        return [&ran, road] {
+            ran += road + ";";
+            throw Exception(road + " failed");
+        };
+    };
+    button->OnClick = [f = failing("click")](TObject*) { f(); };
+    edit->OnChange = [f = failing("change")](TObject*) { f(); };
+    hover->OnMouseMove = [f = failing("mouse")](TObject*, TShiftState, int, int) { f(); };
+    timer->OnTimer = [&ticks, f = failing("tick")](TObject*) {
+        ++ticks;
+        f();
+    };
+    ShowForm();
+
+    const struct {
+        const char* road;
+        std::function<void()> act;
+    } roads[] = {
+        {"click", [&] { MouseClick(button, 40, 15); }},
+        {"change", [&] { Type(edit, "x"); }},
+        {"mouse", [&] { MouseMove(hover, 5, 5); }},
+        {"tick", [&] { Advance(50); }},
+    };
+    int expectedClicks = 0;
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        ran.clear();
+        BoxSeen box;
+        AnswerNextBox(box);
+        r.act();
+        ExpectErrorBox(box, std::string(r.road) + " failed.");
+        EXPECT_EQ(ran, std::string(r.road) + ";");
+        MouseClick(other, 40, 15);
+        EXPECT_EQ(otherClicks, ++expectedClicks);
+    }
+    EXPECT_EQ(edit->Text(), "x");
+
+    // The failing timer keeps its pace.
+    BoxSeen again;
+    AnswerNextBox(again);
+    Advance(50);
+    ExpectErrorBox(again, "tick failed.");
+    EXPECT_EQ(ticks, 2);
+}
+
+TEST_F(VclTest, TheExceptionDisplayEndsTheMessageWithOneFullStop)
+{
+    auto* button = Put<TButton>(form, 10, 10, 80, 30);
+    std::string message;
+    button->OnClick = [&](TObject*) { throw Exception(message); };
+    ShowForm();
+    const struct {
+        const char* message;
+        const char* shown;
+    } cases[] = {
+        {"Boom", "Boom."},
+        {"Already done.", "Already done."},
+        {"'abc' is not a valid floating point value", "'abc' is not a valid floating point value."},
+        {"Ошибка", "Ошибка."},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        message = c.message;
+        BoxSeen box;
+        AnswerNextBox(box);
+        MouseClick(button, 40, 15);
+        ExpectErrorBox(box, c.shown);
+    }
+}
+
+// 6. Windows ----------------------------------------------------------------------------------
+
+class TProbeForm;
+TProbeForm* ProbeForm = nullptr;
+
+class TProbeForm : public TForm {
+public:
+    explicit TProbeForm(TComponent* owner) : TForm(owner)
+    {
+        variableSetBeforeBuild = ProbeForm == this;
+        Button = new TButton(this);
+        Button->SetParent(this);
+        Button->SetBounds(8, 8, 75, 25);
+        OnCreate = [this](TObject*) { completeAtCreate = built; };
+        built = true;
+    }
+    TButton* Button;
+    bool variableSetBeforeBuild = false;
+    bool built = false;
+    bool completeAtCreate = false;
+};
+
+class WindowsTest : public VclTest {
+protected:
+    ~WindowsTest() override
+    {
+        delete second;
+        delete ProbeForm;
+        ProbeForm = nullptr;
+    }
+    void CreateBoth()
+    {
+        Application->CreateForm(ProbeForm);
+        Application->CreateForm(second);
+    }
+    TForm* second = nullptr;
+};
+
+TEST_F(WindowsTest, CreateFormSetsTheVariableFirstAndRunsOnCreateLast)
+{
+    CreateBoth();
+    EXPECT_TRUE(ProbeForm->variableSetBeforeBuild);
+    EXPECT_TRUE(ProbeForm->completeAtCreate);
+    EXPECT_EQ(Application->MainForm(), ProbeForm);
+}
+
+TEST_F(WindowsTest, ShowModalReturnsAfterTheClosingHandlerHasFinished)
+{
+    CreateBoth();
+    auto* closer = Put<TButton>(second, 8, 8, 75, 25);
+    std::string log;
+    closer->OnClick = [&](TObject*) {
+        log += "close;";
+        second->Close();
+        log += "rest;";
+    };
+    Queue([&] {
+        log += "idle;";
+        Queue([&] { MouseClick(closer, 10, 10); });
+    });
+    const int result = second->ShowModal();
+    log += "returned";
+    EXPECT_EQ(log, "idle;close;rest;returned");
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_FALSE(second->Visible());
+    EXPECT_FALSE(W(second)->isVisible());
+}
+
+TEST_F(WindowsTest, CloseHidesASecondaryWindowAndQuitsThroughTheMainOne)
+{
+    CreateBoth();
+    ProbeForm->Show();
+    second->Show();
+    Pump();
+    second->Close();
+    EXPECT_FALSE(second->Visible());
+    EXPECT_FALSE(W(second)->isVisible());
+    EXPECT_FALSE(Application->Terminated());
+
+    bool terminatedInHandler = false;
+    // Shared with closures that may run after this test: they outlive it.
+    auto running = std::make_shared<bool>(true), fellThrough = std::make_shared<bool>(false);
+    ProbeForm->Button->OnClick = [&, running, fellThrough](TObject*) {
+        ProbeForm->Close();
+        terminatedInHandler = Application->Terminated();
+        // Posted after the quit: inside the loop only if the quit did not end it.
+        Queue([running, fellThrough] {
+            Queue([running, fellThrough] {
+                if (!*running) return;
+                *fellThrough = true;
+                QCoreApplication::exit(1);
+            });
+        });
+    };
+    Queue([&] { MouseClick(ProbeForm->Button, 10, 10); });
+    Application->Run();
+    *running = false;
+    EXPECT_TRUE(terminatedInHandler);
+    EXPECT_FALSE(*fellThrough);
+    EXPECT_TRUE(ProbeForm->Visible());
+    EXPECT_TRUE(W(ProbeForm)->isVisible());
+}
+
+TEST_F(VclTest, LeftAndTopPlaceTheOuterFrame)
+{
+    form->SetLeft(123);
+    form->SetTop(45);
+    EXPECT_EQ(form->Left(), 123);
+    EXPECT_EQ(form->Top(), 45);
+    ShowForm();
+    EXPECT_EQ(form->Left(), 123);
+    EXPECT_EQ(form->Top(), 45);
+    form->SetLeft(2000);
+    form->SetTop(2000);
+    EXPECT_EQ(form->Left(), 2000);
+    EXPECT_EQ(form->Top(), 2000);
+}
+
+// 7. Keys ---------------------------------------------------------------------------------------
+
+TEST_F(VclTest, EnterAndEscapeClickTheDialogButtons)
+{
+    auto* radio = Put<TRadioButton>(form, 8, 8, 100, 20);
+    auto* push = Put<TButton>(form, 8, 40, 75, 25);
+    auto* def = Put<TButton>(form, 90, 40, 75, 25);
+    def->SetDefault(true);
+    auto* cancel = Put<TButton>(form, 170, 40, 75, 25);
+    cancel->SetCancel(true);
+    auto* rich = Put<TRichEdit>(form, 8, 80, 200, 60);
+    std::string clicked;
+    push->OnClick = [&](TObject*) { clicked += "push;"; };
+    def->OnClick = [&](TObject*) { clicked += "default;"; };
+    cancel->OnClick = [&](TObject*) { clicked += "cancel;"; };
+    ShowForm();
+
+    const struct {
+        TControl* focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* clicked;
+        const char* typed;
+    } keys[] = {
+        {radio, Qt::Key_Return, Qt::NoModifier, "default;", ""},
+        {radio, Qt::Key_Enter, Qt::KeypadModifier, "default;", ""},
+        {push, Qt::Key_Return, Qt::NoModifier, "push;", ""},
+        {radio, Qt::Key_Escape, Qt::NoModifier, "cancel;", ""},
+        {push, Qt::Key_Escape, Qt::NoModifier, "cancel;", ""},
+        {radio, Qt::Key_Return, Qt::ShiftModifier, "", ""},
+        {rich, Qt::Key_Return, Qt::NoModifier, "", "\n"},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(::testing::Message() << "key " << k.key << " on " << (k.focus == radio ? "radio" : k.focus == push ? "push" : "rich"));
+        rich->SetText("");
+        clicked.clear();
+        k.focus->SetFocus();
+        ASSERT_TRUE(k.focus->Focused());
+        Key(form, k.key, k.mods);
+        EXPECT_EQ(clicked, k.clicked);
+        EXPECT_EQ(rich->Text(), k.typed);
+    }
+}
+
+TEST_F(VclTest, RadioButtonsGroupByParent)
+{
+    auto* box = Put<TGroupBox>(form, 8, 60, 200, 80);
+    TRadioButton* radios[] = {
+        Put<TRadioButton>(form, 8, 8, 100, 20), Put<TRadioButton>(form, 8, 30, 100, 20),
+        Put<TRadioButton>(form, 8, 20, 100, 20, box), Put<TRadioButton>(form, 8, 45, 100, 20, box)};
+    ShowForm();
+    auto state = [&](bool widgets) {
+        std::string s;
+        for (TRadioButton* r : radios) s += (widgets ? static_cast<QRadioButton*>(W(r))->isChecked() : r->Checked()) ? '1' : '0';
+        return s;
+    };
+    const struct {
+        bool byUser;
+        int radio;
+        const char* checked;
+    } steps[] = {
+        {false, 2, "0010"},
+        {true, 0, "1010"},
+        {false, 1, "0110"},
+        {true, 1, "0110"},
+        {true, 3, "0101"},
+        {false, 0, "1001"},
+        {true, 2, "1010"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(::testing::Message() << (s.byUser ? "user clicks " : "code checks ") << s.radio);
+        if (s.byUser)
+            MouseClick(radios[s.radio], 6, 10);
+        else
+            radios[s.radio]->SetChecked(true);
+        EXPECT_EQ(state(false), s.checked);
+        EXPECT_EQ(state(true), s.checked);
+    }
+}
+
+} // namespace
