@@ -4,6 +4,8 @@
 #include "Unit1.h"
 
 using designer::Make;
+using designer::On;
+using designer::OnMove;
 
 namespace {
 
@@ -26,16 +28,11 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     SetClientSize(490, 213);
     SetLeft(397);
     SetTop(309);
-    OnCreate = [this](TObject* s) { FormCreate(s); };
-    OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { FormMouseMove(s, sh, x, y); };
+    OnCreate = On(this, &TForm1::FormCreate);
+    OnMouseMove = OnMove(this, &TForm1::FormMouseMove);
 
     const TFont labelFont{"MS Sans Serif", 16, true, clNavy};
-    using P = TGlyph;
-    auto move = [this](void (TForm1::*h)(TObject*, TShiftState, int, int)) {
-        return [this, h](TObject* s, TShiftState sh, int x, int y) { (this->*h)(s, sh, x, y); };
-    };
-    auto click = [this](void (TForm1::*h)(TObject*)) { return [this, h](TObject* s) { (this->*h)(s); }; };
-    auto face = [&](const char* name, int l, int t, const P& glyph, bool visible, bool tabStop) {
+    auto face = [&](const char* name, int l, int t, const TGlyph& glyph, bool visible, bool tabStop) {
         auto* b = Make<TBitBtn>(this, this, name, l, t, 81, 30);
         b->SetGlyph(glyph);
         b->SetVisible(visible);
@@ -60,32 +57,32 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     RichEdit1->SetFont({"MS Sans Serif", 13, false, clWhite});
     RichEdit1->SetCursor(TCursor::crArrow);
     RichEdit1->SetScrollBars(TScrollStyle::ssNone);
-    RichEdit1->OnChange = click(&TForm1::RichEdit1Change);
+    RichEdit1->OnChange = On(this, &TForm1::RichEdit1Change);
 
     BitBtn1 = face("BitBtn1", 8, 176, Pictures::Previous(false), true, false);
-    BitBtn1->OnMouseMove = move(&TForm1::BitBtn1MouseMove);
+    BitBtn1->OnMouseMove = OnMove(this, &TForm1::BitBtn1MouseMove);
     BitBtn2 = face("BitBtn2", 8, 144, Pictures::Next(false), true, false);
-    BitBtn2->OnMouseMove = move(&TForm1::BitBtn2MouseMove);
+    BitBtn2->OnMouseMove = OnMove(this, &TForm1::BitBtn2MouseMove);
     BitBtn3 = face("BitBtn3", 92, 144, Pictures::View(false), true, false);
-    BitBtn3->OnMouseMove = move(&TForm1::BitBtn3MouseMove);
+    BitBtn3->OnMouseMove = OnMove(this, &TForm1::BitBtn3MouseMove);
     BitBtn4 = face("BitBtn4", 9, 177, Pictures::Previous(true), false, false);
-    BitBtn4->OnClick = click(&TForm1::BitBtn4Click);
+    BitBtn4->OnClick = On(this, &TForm1::BitBtn4Click);
     BitBtn5 = face("BitBtn5", 9, 145, Pictures::Next(true), false, false);
-    BitBtn5->OnClick = click(&TForm1::BitBtn5Click);
+    BitBtn5->OnClick = On(this, &TForm1::BitBtn5Click);
     BitBtn6 = face("BitBtn6", 93, 145, Pictures::View(true), false, false);
-    BitBtn6->OnClick = click(&TForm1::BitBtn6Click);
+    BitBtn6->OnClick = On(this, &TForm1::BitBtn6Click);
     BitBtn7 = face("BitBtn7", 92, 176, Pictures::Accept(false), true, false);
-    BitBtn7->OnMouseMove = move(&TForm1::BitBtn7MouseMove);
+    BitBtn7->OnMouseMove = OnMove(this, &TForm1::BitBtn7MouseMove);
     BitBtn8 = face("BitBtn8", 93, 177, Pictures::Accept(true), false, false);
-    BitBtn8->OnClick = click(&TForm1::BitBtn8Click);
+    BitBtn8->OnClick = On(this, &TForm1::BitBtn8Click);
     BitBtn9 = face("BitBtn9", 176, 176, Pictures::Exit(false), true, false);
-    BitBtn9->OnMouseMove = move(&TForm1::BitBtn9MouseMove);
+    BitBtn9->OnMouseMove = OnMove(this, &TForm1::BitBtn9MouseMove);
     BitBtn10 = face("BitBtn10", 177, 177, Pictures::Exit(true), false, false);
-    BitBtn10->OnClick = click(&TForm1::BitBtn10Click);
+    BitBtn10->OnClick = On(this, &TForm1::BitBtn10Click);
     BitBtn11 = face("BitBtn11", 176, 144, Pictures::Options(false), true, true);
-    BitBtn11->OnMouseMove = move(&TForm1::BitBtn11MouseMove);
+    BitBtn11->OnMouseMove = OnMove(this, &TForm1::BitBtn11MouseMove);
     BitBtn12 = face("BitBtn12", 177, 145, Pictures::Options(true), false, true);
-    BitBtn12->OnClick = click(&TForm1::BitBtn12Click);
+    BitBtn12->OnClick = On(this, &TForm1::BitBtn12Click);
 
     RichEdit2 = Make<TRichEdit>(this, this, "RichEdit2", 452, 151, 25, 19);
     RichEdit2->SetFont({"MS Sans Serif", 13, true, clNavy});
@@ -102,7 +99,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
         *hidden[i] = Make<TButton>(this, this, name.c_str(), 520, 170, 16, 16);
         (*hidden[i])->SetCaption(name);
         (*hidden[i])->SetVisible(false);
-        (*hidden[i])->OnClick = click(hiddenClicks[i]);
+        (*hidden[i])->OnClick = On(this, hiddenClicks[i]);
     }
 
     GroupBox1 = Make<TGroupBox>(this, this, "GroupBox1", 384, 3, 92, 131);
@@ -111,14 +108,14 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     Button8 = Make<TButton>(this, GroupBox1, "Button8", 14, 70, 30, 25);
     Button9 = Make<TButton>(this, GroupBox1, "Button9", 48, 70, 30, 25);
     Button10 = Make<TButton>(this, GroupBox1, "Button10", 14, 96, 64, 25);
-    Button6->OnClick = click(&TForm1::Button6Click);
-    Button7->OnClick = click(&TForm1::Button7Click);
-    Button8->OnClick = click(&TForm1::Button8Click);
-    Button9->OnClick = click(&TForm1::Button9Click);
-    Button10->OnClick = click(&TForm1::Button10Click);
+    Button6->OnClick = On(this, &TForm1::Button6Click);
+    Button7->OnClick = On(this, &TForm1::Button7Click);
+    Button8->OnClick = On(this, &TForm1::Button8Click);
+    Button9->OnClick = On(this, &TForm1::Button9Click);
+    Button10->OnClick = On(this, &TForm1::Button10Click);
 
     Timer1 = designer::Timer(this, "Timer1", 1, true);
-    Timer1->OnTimer = click(&TForm1::Timer1Timer);
+    Timer1->OnTimer = On(this, &TForm1::Timer1Timer);
 
     PopupMenu1 = new TPopupMenu(this);
     PopupMenu1->SetName("PopupMenu1");
@@ -134,19 +131,19 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     N2->Add(N3);
     N4->Add(N5);
     N4->Add(N6);
-    N1->OnClick = click(&TForm1::N1Click);
-    N3->OnClick = click(&TForm1::N3Click);
-    N5->OnClick = click(&TForm1::N5Click);
-    N6->OnClick = click(&TForm1::N6Click);
+    N1->OnClick = On(this, &TForm1::N1Click);
+    N3->OnClick = On(this, &TForm1::N3Click);
+    N5->OnClick = On(this, &TForm1::N5Click);
+    N6->OnClick = On(this, &TForm1::N6Click);
 
     Timer2 = designer::Timer(this, "Timer2", 100, true);
-    Timer2->OnTimer = click(&TForm1::Timer2Timer);
+    Timer2->OnTimer = On(this, &TForm1::Timer2Timer);
 
     Timer4 = designer::Timer(this, "Timer4", 1, false);
-    Timer4->OnTimer = click(&TForm1::Timer4Timer);
+    Timer4->OnTimer = On(this, &TForm1::Timer4Timer);
 
     Timer5 = designer::Timer(this, "Timer5", 1, false);
-    Timer5->OnTimer = click(&TForm1::Timer5Timer);
+    Timer5->OnTimer = On(this, &TForm1::Timer5Timer);
 
     RichEdit1->SetFocus();
 }

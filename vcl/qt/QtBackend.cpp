@@ -165,7 +165,9 @@ protected:
 
 class FormWidget : public QWidget {
 public:
-    explicit FormWidget(TForm* form) : form_(form) { setAutoFillBackground(true); }
+    // Built while the form is still being constructed: the control is only
+    // looked at as a form once events arrive.
+    explicit FormWidget(TControl* form) : form_(form) { setAutoFillBackground(true); }
 
 protected:
     void closeEvent(QCloseEvent* ev) override
@@ -173,23 +175,31 @@ protected:
         // The window decides for itself: hide, end its modal display, or end
         // the program.
         ev->ignore();
-        if (ev->spontaneous()) form_->UserCloseRequest();
+        if (auto* form = dynamic_cast<TForm*>(form_); form && ev->spontaneous()) form->UserCloseRequest();
     }
 
 private:
-    TForm* form_;
+    TControl* form_;
 };
 
 class FormPeer : public QtPeer {
 public:
-    explicit FormPeer(TForm* form) : QtPeer(form, new FormWidget(form)), form_(form)
+    explicit FormPeer(TControl* form) : QtPeer(form, new FormWidget(form))
     {
         w_->setAttribute(Qt::WA_NoMousePropagation, false);
         visible_ = false;
+        WriteText(QString());
     }
 
     void SetParent(ControlPeer*) override {}
     void SetVisible(bool) override {}
+    void WriteText(const QString& t) override
+    {
+        // Qt would put the application's name into an empty caption.
+        caption_ = t;
+        w_->setWindowTitle(t.isEmpty() ? QStringLiteral(" ") : t);
+    }
+    QString ReadText() override { return caption_; }
     void SetBorder(TBorderStyle style, TBorderIcons icons, bool mainForm) override
     {
         style_ = style;
@@ -281,12 +291,12 @@ private:
             w_->setFixedSize(w, h);
     }
 
-    TForm* form_;
     TBorderStyle style_ = TBorderStyle::bsSizeable;
     int cw_ = 0, ch_ = 0;
     bool outer_ = false;
     QEventLoop* loop_ = nullptr;
     bool ended_ = false;
+    QString caption_;
 };
 
 // Buttons ---------------------------------------------------------------------------
@@ -597,7 +607,7 @@ public:
     std::unique_ptr<ControlPeer> CreatePeer(TControl* c, TPeerKind kind) override
     {
         switch (kind) {
-        case TPeerKind::Form: return std::make_unique<FormPeer>(static_cast<TForm*>(c));
+        case TPeerKind::Form: return std::make_unique<FormPeer>(c);
         case TPeerKind::Button:
         case TPeerKind::BitBtn: return std::make_unique<ButtonPeer>(c);
         case TPeerKind::Label:

@@ -1,0 +1,201 @@
+"""zelmora's task book on a real X server: where it opens, an action run by its
+number with the box reset afterwards, a letter that does not convert and the
+message box it brings up, and the action that ends the program."""
+
+import os
+import struct
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import check  # noqa: E402
+
+MAIN_TITLE = "Zelmora"
+TITLE = "Задачник"
+# The application title, which the message box of a failed conversion carries.
+APP_TITLE = "zelmora"
+OFFSET_FROM_MAIN = (340, 60)
+CLIENT_SIZE = (203, 107)
+
+GROUP = (384, 3)
+OPENER = (GROUP[0] + 14, GROUP[1] + 16, 64, 25)  # Button6, inside the group box
+NUMBER_BOX = (452, 151, 25, 19)
+
+# Task book client-area rectangles (left, top, width, height).
+BOX = (8, 17, 121, 21)
+RUN_BASE = (152, 16, 38, 30)
+EXIT_BASE = (8, 72, 81, 30)
+
+
+def centre(left, top, width, height):
+    return left + width // 2, top + height // 2
+
+
+def program_windows(display):
+    """Ids of the program's mapped top-level windows."""
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", f"^{APP_TITLE}$"],
+                       env=display.env, capture_output=True, timeout=harness.DEADLINE)
+    return r.stdout.decode().split()
+
+
+def new_window(display, known, what):
+    """The program's one mapped window that is not among `known`."""
+    def probe():
+        fresh = [w for w in program_windows(display) if w not in known]
+        return fresh[0] if len(fresh) == 1 else None
+    return harness.Window(display, harness.wait_until(probe, what))
+
+
+def wm_property(window, name):
+    r = subprocess.run(["xprop", "-id", window.id, name], env=window.display.env, capture_output=True,
+                       timeout=harness.DEADLINE)
+    return r.stdout.decode().strip()
+
+
+def wait_focus(window, what):
+    """Keys go to the X input focus; there is no window manager to move it, the
+    program does it when it activates a window."""
+    def focused():
+        r = subprocess.run(["xdotool", "getwindowfocus"], env=window.display.env, capture_output=True,
+                           timeout=harness.DEADLINE)
+        return r.stdout.decode().strip() == window.id
+    harness.wait_until(focused, what)
+
+
+def wait_hidden(window, what):
+    harness.wait_until(lambda: not window.is_viewable(), what)
+
+
+def press(window, base):
+    # Moving onto the base brings up its twin; the click lands on the twin.
+    window.move_onto_centre(*base)
+    window.display.xdotool("click", "1")
+
+
+def copy_all(window, box):
+    """The box's whole text as select all and copy put it on the clipboard. No
+    marker is typed as Window.text_at does: every change of the task book's box
+    is converted, and a marker would bring up the error."""
+    d = window.display
+    d._sentinel += 1
+    sentinel = f"e2e-nothing-copied-{d._sentinel}"
+    d.set_clipboard(sentinel)
+    window.click(*centre(*box))
+    # A click activates a window that lost the focus to one that closed.
+    wait_focus(window, "the window clicked to take the keyboard")
+    d.key("ctrl+a", "ctrl+c")
+    return harness.wait_until(lambda: (lambda c: c not in (None, sentinel) and c)(d.clipboard()),
+                              "the copied text on the clipboard")
+
+
+def red_pixels(window):
+    """How many strongly red pixels the window shows, read with xwd."""
+    r = subprocess.run(["xwd", "-id", window.id, "-silent"], env=window.display.env, capture_output=True,
+                       timeout=harness.DEADLINE)
+    check(r.returncode == 0, f"xwd failed: {r.stderr.decode(errors='replace').strip()}")
+    data = r.stdout
+    (header_size, _v, fmt, _depth, width, height, _xoff, byte_order, _unit, _bit_order, _pad, bpp,
+     bytes_per_line, _vclass, rmask, gmask, bmask, _bits_rgb, _cmap, ncolors) = struct.unpack(">20I", data[:80])
+    check(fmt == 2 and bpp in (24, 32), f"unsupported xwd image: format {fmt}, {bpp} bits per pixel")
+    pixels = data[header_size + 12 * ncolors:]
+    step, order = bpp // 8, ("little" if byte_order == 0 else "big")
+
+    def channel(v, mask):
+        return (v & mask) >> ((mask & -mask).bit_length() - 1)
+
+    count = 0
+    for y in range(height):
+        line = pixels[y * bytes_per_line:y * bytes_per_line + width * step]
+        for x in range(0, width * step, step):
+            v = int.from_bytes(line[x:x + step], order)
+            if channel(v, rmask) > 180 and channel(v, gmask) < 90 and channel(v, bmask) < 90:
+                count += 1
+    return count
+
+
+def open_task_book(display):
+    proc = display.start(harness.binary("ZELMORA_BIN"))
+    try:
+        main = display.find_window(MAIN_TITLE)
+    except harness.E2EError as e:
+        raise harness.E2EError(f"{e}; windows on screen: {display.window_titles()}") from None
+    main.click(*centre(*OPENER))
+    book = display.find_window(TITLE)
+    wait_focus(book, "the task book to take the keyboard")
+    return proc, main, book
+
+
+def type_number(book, text):
+    """Types over whatever the box holds. Select all first, so that the text is
+    replaced in one change and never passes through the empty text, which
+    does not convert either."""
+    book.click(*centre(*BOX))
+    book.display.key("ctrl+a")
+    book.display.type(text)
+
+
+def action_10_steps_to_the_next_cell_and_the_box_goes_back_to_0(display):
+    _, main, book = open_task_book(display)
+    mx, my, _, _ = main.geometry()
+    x, y, w, h = book.geometry()
+    check((x, y) == (mx + OFFSET_FROM_MAIN[0], my + OFFSET_FROM_MAIN[1]),
+          f"task book at {x},{y}, the main window at {mx},{my}")
+    check((w, h) == CLIENT_SIZE, f"client area {w}x{h}, designed {CLIENT_SIZE[0]}x{CLIENT_SIZE[1]}")
+
+    type_number(book, "10")
+    press(book, RUN_BASE)
+    box = copy_all(book, BOX)
+    check(box == "0", f"after the run the task book's box holds {box!r}")
+    check(book.is_viewable(), "action 10 closed the task book")
+
+    # The main window takes no input while the task book is shown.
+    press(book, EXIT_BASE)
+    wait_hidden(book, "the exit face to close the task book")
+    number = copy_all(main, NUMBER_BOX)
+    check(number == "2", f"after action 10 the main window's number box shows {number!r}")
+
+
+def a_letter_brings_up_the_conversion_error_and_stays_in_the_box(display):
+    _, main, book = open_task_book(display)
+    book.click(*centre(*BOX))
+    display.type("a")
+
+    error = new_window(display, {main.id, book.id}, "the message box of the failed conversion")
+    title = wm_property(error, "WM_NAME")
+    check(title == f'WM_NAME(STRING) = "{APP_TITLE}"', f"the message box's title: {title}")
+    kind = wm_property(error, "_NET_WM_WINDOW_TYPE")
+    check("_NET_WM_WINDOW_TYPE_DIALOG" in kind, f"the message box is not a dialog: {kind}")
+    # The error icon is the one red thing on it.
+    red = red_pixels(error)
+    check(red >= 50, f"no error icon on the message box ({red} red pixels)")
+
+    wait_focus(error, "the message box to take the keyboard")
+    display.key("Return")
+    wait_hidden(error, "Enter to close the message box")
+    check(book.is_viewable(), "the task book closed with the message box")
+    box = copy_all(book, BOX)
+    check(box == "a", f"after the message box the task book's box holds {box!r}")
+
+    # Nothing converted since the start, so the run acts on 0: it runs nothing
+    # and resets the box.
+    press(book, RUN_BASE)
+    box = copy_all(book, BOX)
+    check(box == "0", f"after the run the task book's box holds {box!r}")
+    check(book.is_viewable(), "a run of 0 closed the task book")
+
+
+def action_60_ends_the_program_with_0(display):
+    proc, _, book = open_task_book(display)
+    type_number(book, "60")
+    press(book, RUN_BASE)
+    code = display.wait_exit(proc)
+    check(code == 0, f"zelmora exited with {code} after action 60")
+
+
+if __name__ == "__main__":
+    harness.run_scenarios(
+        action_10_steps_to_the_next_cell_and_the_box_goes_back_to_0,
+        a_letter_brings_up_the_conversion_error_and_stays_in_the_box,
+        action_60_ends_the_program_with_0,
+    )
