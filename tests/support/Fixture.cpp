@@ -55,8 +55,14 @@ void Key(const vcl::TControl* c, int key, Qt::KeyboardModifiers mods)
 
 void Type(const vcl::TControl* c, const std::string& utf8)
 {
+    // One key per character, each carrying its text: QTest's keyClicks knows
+    // Latin-1 only.
     QWidget* w = W(c);
-    QTest::keyClicks(w, QString::fromStdString(utf8));
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* target = focus && (focus == w || w->isAncestorOf(focus)) ? focus : w;
+    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    for (const char32_t cp : text.toUcs4())
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString::fromUcs4(&cp, 1), Qt::NoModifier);
 }
 
 void Queue(std::function<void()> f) { QTimer::singleShot(0, qApp, std::move(f)); }

@@ -30,6 +30,8 @@ void MouseClick(const vcl::TControl* c, int x, int y);
 // the widget under the pointer after the move gets the click.
 void HoverClick(vcl::TForm* form, int x, int y);
 void Key(const vcl::TControl* c, int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+// Types text in any script, one key per character, into the control or its
+// focused child.
 void Type(const vcl::TControl* c, const std::string& utf8);
 
 // Runs f at the next turn of whatever event loop is running, e.g. inside a

@@ -1,5 +1,5 @@
 // Text as a person enters it: typed character by character in any script,
-// or pasted from the clipboard. QTest's keyClicks sends Latin-1 only.
+// or pasted from the clipboard.
 #pragma once
 #include <QApplication>
 #include <QClipboard>
@@ -19,12 +19,7 @@ inline QWidget* KeyTarget(const vcl::TControl* c)
 }
 
 // One key press and release per character, each carrying its text.
-inline void TypeText(const vcl::TControl* c, const std::string& utf8)
-{
-    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    for (const char32_t cp : text.toUcs4())
-        QTest::sendKeyEvent(QTest::Click, KeyTarget(c), Qt::Key_unknown, QString::fromUcs4(&cp, 1), Qt::NoModifier);
-}
+inline void TypeText(const vcl::TControl* c, const std::string& utf8) { Type(c, utf8); }
 
 // Puts the text on the clipboard and presses Ctrl+V.
 inline void PasteText(const vcl::TControl* c, const std::string& utf8)
