@@ -51,13 +51,24 @@ void Scheduler::Rescheduled()
     if (OnWakeChanged) OnWakeChanged(due);
 }
 
+// How early a tick may come on the real clock so that ticks close together
+// share one wake-up. A timer that asked for less than the shortest interval
+// may come up to half of that early: it still comes later than it asked.
+static std::int64_t SlackUs(const TTimer* t)
+{
+    if (t->Interval() < unsigned(MinTimerInterval)) return std::int64_t(MinTimerInterval - int(t->Interval())) * 500;
+    return 500;
+}
+
 // Fires the timer due first (creation order breaks ties). A handler may
 // change any timer, so the list is searched afresh each time.
-bool Scheduler::FireEarliestDue(std::int64_t now)
+bool Scheduler::FireEarliestDue(std::int64_t now, bool early)
 {
     TTimer* first = nullptr;
     for (TTimer* t : timers_)
-        if (t->Running() && t->DueUs() <= now && (!first || t->DueUs() < first->DueUs())) first = t;
+        if (t->Running() && t->DueUs() <= now + (early ? SlackUs(t) : 0) &&
+            (!first || t->DueUs() < first->DueUs()))
+            first = t;
     if (!first) return false;
     first->Tick(now);
     return true;
@@ -65,9 +76,8 @@ bool Scheduler::FireEarliestDue(std::int64_t now)
 
 void Scheduler::RunDue()
 {
-    // Ticks due within half a millisecond share this wake-up.
-    const std::int64_t now = clock_->NowUs() + (manual_ ? 0 : 500);
-    for (int guard = 0; guard < 1000 && FireEarliestDue(now); ++guard) {
+    const std::int64_t now = clock_->NowUs();
+    for (int guard = 0; guard < 1000 && FireEarliestDue(now, !manual_); ++guard) {
     }
     Rescheduled();
 }
@@ -80,7 +90,7 @@ void Scheduler::AdvanceUs(std::int64_t us)
         const std::int64_t due = NextDueUs();
         if (due < 0 || due > target) break;
         manual_->SetUs(std::max(due, manual_->NowUs()));
-        FireEarliestDue(manual_->NowUs());
+        FireEarliestDue(manual_->NowUs(), false);
     }
     manual_->SetUs(target);
     Rescheduled();

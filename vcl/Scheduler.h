@@ -63,7 +63,7 @@ public:
     void Rescheduled();
 
 private:
-    bool FireEarliestDue(std::int64_t now);
+    bool FireEarliestDue(std::int64_t now, bool early);
 
     SteadyClock steady_;
     const Clock* clock_;
