@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchProgram.h"
 #include "Forms.h"
 #include "QtAccess.h"
 #include "Unit1.h"
@@ -131,26 +132,11 @@ TFigures Measure(const TCase& c)
     return {Median(paste), Median(accept), Median(view), Median(idle)};
 }
 
-void Quiet(QtMsgType type, const QMessageLogContext&, const QString& msg)
-{
-    // The offscreen platform cannot raise windows and says so on every show.
-    if (type == QtWarningMsg && msg.contains(QStringLiteral("does not support raise"))) return;
-    std::fprintf(stderr, "%s\n", qPrintable(msg));
-}
-
 } // namespace
 
 int main(int, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(Quiet);
-    vcl::InitApplication(argv[0]);
-    Application->Initialize();
-    Application->CreateForm(Form1);
-    Application->CreateForm(Form2);
-    Application->CreateForm(Form3);
-    Application->CreateForm(Form4);
-    Application->CreateForm(Form5);
+    bench::StartZelmora(argv[0]);
     Form1->Show();
     Settle(200);
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchProgram.h"
 #include "Forms.h"
 #include "QtAccess.h"
 #include "Scheduler.h"
@@ -90,26 +91,11 @@ double Percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, rank == 0 ? 0 : rank - 1)];
 }
 
-void Quiet(QtMsgType type, const QMessageLogContext&, const QString& msg)
-{
-    // The offscreen platform cannot raise windows and says so on every show.
-    if (type == QtWarningMsg && msg.contains(QStringLiteral("does not support raise"))) return;
-    std::fprintf(stderr, "%s\n", qPrintable(msg));
-}
-
 } // namespace
 
 int main(int, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(Quiet);
-    vcl::InitApplication(argv[0]);
-    Application->Initialize();
-    Application->CreateForm(Form1);
-    Application->CreateForm(Form2);
-    Application->CreateForm(Form3);
-    Application->CreateForm(Form4);
-    Application->CreateForm(Form5);
+    bench::StartZelmora(argv[0]);
     Form1->Show();
     Form1->BitBtn12->Click(); // "Опции": the settings window open, as the user has it
     Settle(200);

@@ -265,6 +265,34 @@ class Display:
         return path
 
 
+
+def program_windows(display, wm_class):
+    """Ids of the program's mapped top-level windows, by their WM_CLASS."""
+    r = _run(["xdotool", "search", "--onlyvisible", "--class", f"^{wm_class}$"], display.env, check=False)
+    return r.stdout.decode().split()
+
+
+def new_window(display, wm_class, known, what):
+    """The program's one mapped window that is not among `known`."""
+    def probe():
+        fresh = [w for w in program_windows(display, wm_class) if w not in known]
+        return fresh[0] if len(fresh) == 1 else None
+    return Window(display, wait_until(probe, what))
+
+
+def wait_focus(window, what):
+    """Keys go to the X input focus; there is no window manager to move it, the
+    program does it when it activates a window."""
+    def focused():
+        r = _run(["xdotool", "getwindowfocus"], window.display.env, check=False)
+        return r.stdout.decode().strip() == window.id
+    wait_until(focused, what)
+
+
+def wait_hidden(window, what):
+    wait_until(lambda: not window.is_viewable(), what)
+
+
 def _stop(proc):
     if proc.poll() is not None:
         return

@@ -2,7 +2,6 @@
 cells: where it opens, Esc leaving the cells alone, OK and Enter emptying them."""
 
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -34,35 +33,6 @@ def centre(left, top, width, height):
     return left + width // 2, top + height // 2
 
 
-def program_windows(display):
-    """Ids of the program's mapped top-level windows."""
-    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", f"^{APP_CLASS}$"],
-                       env=display.env, capture_output=True, timeout=harness.DEADLINE)
-    return r.stdout.decode().split()
-
-
-def new_window(display, known, what):
-    """The program's one mapped window that is not among `known`."""
-    def probe():
-        fresh = [w for w in program_windows(display) if w not in known]
-        return fresh[0] if len(fresh) == 1 else None
-    return harness.Window(display, harness.wait_until(probe, what))
-
-
-def wait_focus(window, what):
-    """Keys go to the X input focus; there is no window manager to move it, the
-    program does it when it activates a window."""
-    def focused():
-        r = subprocess.run(["xdotool", "getwindowfocus"], env=window.display.env, capture_output=True,
-                           timeout=harness.DEADLINE)
-        return r.stdout.decode().strip() == window.id
-    harness.wait_until(focused, what)
-
-
-def wait_hidden(window, what):
-    harness.wait_until(lambda: not window.is_viewable(), what)
-
-
 def press(window, face):
     # Moving onto the base brings up its twin; the click lands on the twin.
     window.move_onto_centre(*FACE[face])
@@ -72,7 +42,7 @@ def press(window, face):
 def editor_text(main):
     # Once a modal window has closed, a click gives the keyboard back first.
     main.click(*EDITOR_POINT)
-    wait_focus(main, "the main window to take the keyboard")
+    harness.wait_focus(main, "the main window to take the keyboard")
     return main.text_at(*EDITOR_POINT)
 
 
@@ -82,7 +52,7 @@ def start_with_a_stored_text(display):
         main = display.find_window(MAIN_TITLE)
     except harness.E2EError as e:
         raise harness.E2EError(f"{e}; windows on screen: {display.window_titles()}") from None
-    wait_focus(main, "the main window to take the keyboard")
+    harness.wait_focus(main, "the main window to take the keyboard")
     main.click(*EDITOR_POINT)
     display.type(TEXT)
     typed = main.text_at(*EDITOR_POINT)
@@ -93,8 +63,8 @@ def start_with_a_stored_text(display):
 
 def ask_to_erase_all(main):
     main.click(*centre(*ERASE_ALL))
-    dialog = new_window(main.display, {main.id}, "the confirmation dialog")
-    wait_focus(dialog, "the dialog to take the keyboard")
+    dialog = harness.new_window(main.display, APP_CLASS, {main.id}, "the confirmation dialog")
+    harness.wait_focus(dialog, "the dialog to take the keyboard")
     return dialog
 
 
@@ -109,14 +79,14 @@ def esc_keeps_the_cells_and_ok_empties_them(display):
     check((w, h) == CLIENT_SIZE, f"client area {w}x{h}, designed {CLIENT_SIZE[0]}x{CLIENT_SIZE[1]}")
 
     display.key("Escape")
-    wait_hidden(dialog, "Esc to close the dialog")
+    harness.wait_hidden(dialog, "Esc to close the dialog")
     press(main, "просмотр")
     shown = editor_text(main)
     check(shown == TEXT, f"after Esc, просмотр shows {shown!r}; cell 1 held {TEXT!r}")
 
     dialog = ask_to_erase_all(main)
     dialog.click(*centre(*OK))
-    wait_hidden(dialog, "OK to close the dialog")
+    harness.wait_hidden(dialog, "OK to close the dialog")
     # Erasing the cells leaves the editor as it was.
     shown = editor_text(main)
     check(shown == TEXT, f"after OK the editor holds {shown!r}, it held {TEXT!r}")
@@ -134,7 +104,7 @@ def enter_at_the_first_showing_answers_ok(display):
 
     dialog = ask_to_erase_all(main)
     display.key("Return")
-    wait_hidden(dialog, "Enter to close the dialog")
+    harness.wait_hidden(dialog, "Enter to close the dialog")
     press(main, "просмотр")
     shown = editor_text(main)
     check(shown == "", f"after Enter, просмотр shows {shown!r}; cell 1 should be empty")

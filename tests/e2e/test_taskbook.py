@@ -32,39 +32,10 @@ def centre(left, top, width, height):
     return left + width // 2, top + height // 2
 
 
-def program_windows(display):
-    """Ids of the program's mapped top-level windows."""
-    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", f"^{APP_TITLE}$"],
-                       env=display.env, capture_output=True, timeout=harness.DEADLINE)
-    return r.stdout.decode().split()
-
-
-def new_window(display, known, what):
-    """The program's one mapped window that is not among `known`."""
-    def probe():
-        fresh = [w for w in program_windows(display) if w not in known]
-        return fresh[0] if len(fresh) == 1 else None
-    return harness.Window(display, harness.wait_until(probe, what))
-
-
 def wm_property(window, name):
     r = subprocess.run(["xprop", "-id", window.id, name], env=window.display.env, capture_output=True,
                        timeout=harness.DEADLINE)
     return r.stdout.decode().strip()
-
-
-def wait_focus(window, what):
-    """Keys go to the X input focus; there is no window manager to move it, the
-    program does it when it activates a window."""
-    def focused():
-        r = subprocess.run(["xdotool", "getwindowfocus"], env=window.display.env, capture_output=True,
-                           timeout=harness.DEADLINE)
-        return r.stdout.decode().strip() == window.id
-    harness.wait_until(focused, what)
-
-
-def wait_hidden(window, what):
-    harness.wait_until(lambda: not window.is_viewable(), what)
 
 
 def press(window, base):
@@ -83,7 +54,7 @@ def copy_all(window, box):
     d.set_clipboard(sentinel)
     window.click(*centre(*box))
     # A click activates a window that lost the focus to one that closed.
-    wait_focus(window, "the window clicked to take the keyboard")
+    harness.wait_focus(window, "the window clicked to take the keyboard")
     d.key("ctrl+a", "ctrl+c")
     return harness.wait_until(lambda: (lambda c: c not in (None, sentinel) and c)(d.clipboard()),
                               "the copied text on the clipboard")
@@ -122,7 +93,7 @@ def open_task_book(display):
         raise harness.E2EError(f"{e}; windows on screen: {display.window_titles()}") from None
     main.click(*centre(*OPENER))
     book = display.find_window(TITLE)
-    wait_focus(book, "the task book to take the keyboard")
+    harness.wait_focus(book, "the task book to take the keyboard")
     return proc, main, book
 
 
@@ -151,7 +122,7 @@ def action_10_steps_to_the_next_cell_and_the_box_goes_back_to_0(display):
 
     # The main window takes no input while the task book is shown.
     press(book, EXIT_BASE)
-    wait_hidden(book, "the exit face to close the task book")
+    harness.wait_hidden(book, "the exit face to close the task book")
     number = copy_all(main, NUMBER_BOX)
     check(number == "2", f"after action 10 the main window's number box shows {number!r}")
 
@@ -161,7 +132,7 @@ def a_letter_brings_up_the_conversion_error_and_stays_in_the_box(display):
     book.click(*centre(*BOX))
     display.type("a")
 
-    error = new_window(display, {main.id, book.id}, "the message box of the failed conversion")
+    error = harness.new_window(display, APP_TITLE, {main.id, book.id}, "the message box of the failed conversion")
     title = wm_property(error, "WM_NAME")
     check(title == f'WM_NAME(STRING) = "{APP_TITLE}"', f"the message box's title: {title}")
     kind = wm_property(error, "_NET_WM_WINDOW_TYPE")
@@ -170,9 +141,9 @@ def a_letter_brings_up_the_conversion_error_and_stays_in_the_box(display):
     red = red_pixels(error)
     check(red >= 50, f"no error icon on the message box ({red} red pixels)")
 
-    wait_focus(error, "the message box to take the keyboard")
+    harness.wait_focus(error, "the message box to take the keyboard")
     display.key("Return")
-    wait_hidden(error, "Enter to close the message box")
+    harness.wait_hidden(error, "Enter to close the message box")
     check(book.is_viewable(), "the task book closed with the message box")
     box = copy_all(book, BOX)
     check(box == "a", f"after the message box the task book's box holds {box!r}")
