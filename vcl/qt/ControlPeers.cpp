@@ -1,0 +1,340 @@
+// One peer class per kind of control, each a thin mirror of the class
+// library's control into a Qt widget.
+#include <QFrame>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <qdrawutil.h>
+
+#include <limits>
+
+#include "QtPeer.h"
+
+namespace vcl::qt {
+
+namespace {
+
+// Buttons ---------------------------------------------------------------------------
+
+class ButtonPeer : public QtPeer {
+public:
+    explicit ButtonPeer(TControl* c) : QtPeer(c, new QPushButton)
+    {
+        auto* b = static_cast<QPushButton*>(w_.data());
+        b->setAutoDefault(false);
+        QObject::connect(b, &QPushButton::clicked, [c] { c->UserClick(); });
+    }
+    void SetGlyph(const TGlyph& g) override
+    {
+        auto* b = static_cast<QPushButton*>(w_.data());
+        const QPixmap pm = RenderGlyph(g);
+        b->setIcon(QIcon(pm));
+        b->setIconSize(pm.size());
+    }
+
+protected:
+    void WriteText(const QString& t) override
+    {
+        // '&' marks a mnemonic; none of ours is shown underlined.
+        QString plain = t;
+        plain.replace(QStringLiteral("&"), QString());
+        static_cast<QPushButton*>(w_.data())->setText(plain);
+        text_ = t;
+    }
+    QString ReadText() override { return text_; }
+    QPalette::ColorRole BackgroundRole() const override { return QPalette::Button; }
+
+private:
+    QString text_;
+};
+
+class LabelPeer : public QtPeer {
+public:
+    explicit LabelPeer(TControl* c) : QtPeer(c, new QLabel)
+    {
+        auto* l = static_cast<QLabel*>(w_.data());
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->setTextFormat(Qt::PlainText);
+        l->setFocusPolicy(Qt::NoFocus);
+    }
+    void SetTabStop(bool) override {}
+    void SetColor(TColor) override {}
+
+protected:
+    void WriteText(const QString& t) override { static_cast<QLabel*>(w_.data())->setText(t); }
+    QString ReadText() override { return static_cast<QLabel*>(w_.data())->text(); }
+};
+
+// Editors --------------------------------------------------------------------------------
+
+class EditPeer : public QtPeer {
+public:
+    explicit EditPeer(TControl* c) : QtPeer(c, new QLineEdit)
+    {
+        auto* e = static_cast<QLineEdit*>(w_.data());
+        // No length limit: QLineEdit would cut any text at 32767 characters.
+        e->setMaxLength(std::numeric_limits<int>::max());
+        QObject::connect(e, &QLineEdit::textChanged, [c] { c->UserChangedText(); });
+    }
+    std::string SetText(const std::string& text) override
+    {
+        const QSignalBlocker block(w_);
+        static_cast<QLineEdit*>(w_.data())->setText(Q(text));
+        return GetText();
+    }
+    void SelectText(int start, int length) override { static_cast<QLineEdit*>(w_.data())->setSelection(start, length); }
+
+protected:
+    QString ReadText() override { return static_cast<QLineEdit*>(w_.data())->text(); }
+    QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
+};
+
+// A plain-text editor: it holds megabytes without freezing, and pasted
+// formatting never enters it.
+class RichEditPeer : public QtPeer {
+public:
+    explicit RichEditPeer(TControl* c) : QtPeer(c, new QPlainTextEdit)
+    {
+        auto* e = Edit();
+        e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        e->viewport()->setMouseTracking(true);
+        // No box takes Tab as text: it walks the window's tab order.
+        e->setTabChangesFocus(true);
+        QObject::connect(e, &QPlainTextEdit::textChanged, [c] { c->UserChangedText(); });
+    }
+    std::string SetText(const std::string& text) override
+    {
+        const QSignalBlocker block(w_);
+        Edit()->setPlainText(Q(text));
+        ApplyAlignment();
+        return GetText();
+    }
+    void SetCursor(TCursor cur) override
+    {
+        if (cur == TCursor::crArrow) Edit()->viewport()->setCursor(Qt::ArrowCursor);
+    }
+    void SetAlignment(TAlignment a) override
+    {
+        alignment_ = a == TAlignment::taCenter ? Qt::AlignHCenter : a == TAlignment::taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
+        ApplyAlignment();
+    }
+    void SetScrollBars(TScrollStyle s) override
+    {
+        Edit()->setVerticalScrollBarPolicy(s == TScrollStyle::ssNone ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        Edit()->setHorizontalScrollBarPolicy(s == TScrollStyle::ssBoth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    }
+    void SetWordWrap(bool wrap) override
+    {
+        Edit()->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    }
+    void SelectText(int start, int length) override
+    {
+        QTextCursor cur(Edit()->document());
+        cur.setPosition(start);
+        cur.setPosition(start + length, QTextCursor::KeepAnchor);
+        Edit()->setTextCursor(cur);
+    }
+
+protected:
+    QString ReadText() override
+    {
+        // The raw text keeps every character the user put in (no-break spaces
+        // included); only the block separators become line feeds.
+        QString t = Edit()->document()->toRawText();
+        t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        return t;
+    }
+    QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
+
+private:
+    QPlainTextEdit* Edit() const { return static_cast<QPlainTextEdit*>(w_.data()); }
+    void ApplyAlignment()
+    {
+        QTextOption opt = Edit()->document()->defaultTextOption();
+        if (opt.alignment() == alignment_) return;
+        opt.setAlignment(alignment_);
+        Edit()->document()->setDefaultTextOption(opt);
+    }
+    Qt::Alignment alignment_ = Qt::AlignLeft;
+};
+
+// Containers and the rest ----------------------------------------------------------------
+
+class GroupBoxPeer : public QtPeer {
+public:
+    explicit GroupBoxPeer(TControl* c) : QtPeer(c, new QGroupBox) { w_->setFocusPolicy(Qt::NoFocus); }
+    void SetTabStop(bool) override {}
+
+protected:
+    void WriteText(const QString& t) override { static_cast<QGroupBox*>(w_.data())->setTitle(t); }
+    QString ReadText() override { return static_cast<QGroupBox*>(w_.data())->title(); }
+};
+
+class PanelPeer : public QtPeer {
+public:
+    explicit PanelPeer(TControl* c) : QtPeer(c, new QWidget) { w_->setFocusPolicy(Qt::NoFocus); }
+    void SetTabStop(bool) override {}
+};
+
+class RadioPeer : public QtPeer {
+public:
+    explicit RadioPeer(TControl* c) : QtPeer(c, new QRadioButton)
+    {
+        auto* r = static_cast<QRadioButton*>(w_.data());
+        // The class library keeps the groups: Qt's own exclusivity would take
+        // in the radio buttons of nested group boxes too.
+        r->setAutoExclusive(false);
+        QObject::connect(r, &QRadioButton::toggled, [c](bool on) { c->UserChangedValue(on ? 1 : 0); });
+    }
+    void SetChecked(bool on) override
+    {
+        const QSignalBlocker block(w_);
+        static_cast<QRadioButton*>(w_.data())->setChecked(on);
+    }
+
+protected:
+    void WriteText(const QString& t) override { static_cast<QRadioButton*>(w_.data())->setText(t); }
+    QString ReadText() override { return static_cast<QRadioButton*>(w_.data())->text(); }
+};
+
+class BevelPeer : public QtPeer {
+public:
+    explicit BevelPeer(TControl* c) : QtPeer(c, new QFrame)
+    {
+        auto* f = static_cast<QFrame*>(w_.data());
+        f->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        f->setLineWidth(1);
+        f->setFocusPolicy(Qt::NoFocus);
+    }
+    void SetTabStop(bool) override {}
+    void SetColor(TColor) override {}
+    void SetBevelStyle(TBevelStyle s) override
+    {
+        static_cast<QFrame*>(w_.data())->setFrameStyle(QFrame::Panel | (s == TBevelStyle::bsRaised ? QFrame::Raised : QFrame::Sunken));
+    }
+};
+
+class TrackBarPeer : public QtPeer {
+public:
+    explicit TrackBarPeer(TControl* c) : QtPeer(c, new QSlider(Qt::Horizontal))
+    {
+        auto* s = Slider();
+        s->setTickPosition(QSlider::TicksBothSides);
+        s->setTickInterval(1);
+        s->setPageStep(1);
+        QObject::connect(s, &QSlider::valueChanged, [c](int v) { c->UserChangedValue(v); });
+    }
+    void SetRange(int min, int max) override
+    {
+        const QSignalBlocker block(w_);
+        Slider()->setRange(min, max);
+    }
+    void SetPosition(int p) override
+    {
+        const QSignalBlocker block(w_);
+        Slider()->setValue(p);
+    }
+
+private:
+    QSlider* Slider() const { return static_cast<QSlider*>(w_.data()); }
+};
+
+// Tabs in a row at the top, pages below them; the pages are ordinary child
+// controls of the notebook placed by the class library.
+class NotebookWidget : public QWidget {
+public:
+    NotebookWidget()
+    {
+        tabs = new QTabBar(this);
+        tabs->setDrawBase(false);
+        tabs->setExpanding(false);
+        tabs->setFocusPolicy(Qt::StrongFocus);
+        tabs->setMouseTracking(true);
+        tabs->setAttribute(Qt::WA_NoMousePropagation);
+    }
+    QTabBar* tabs;
+
+protected:
+    void resizeEvent(QResizeEvent*) override { tabs->setGeometry(0, 0, width(), 22); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        qDrawShadePanel(&p, QRect(0, 21, width(), height() - 21), palette(), false, 1);
+    }
+};
+
+class NotebookPeer : public QtPeer {
+public:
+    explicit NotebookPeer(TControl* c) : QtPeer(c, new NotebookWidget)
+    {
+        QObject::connect(Tabs(), &QTabBar::currentChanged, [c](int i) { c->UserChangedValue(i); });
+        Tabs()->setProperty(kControlProperty, QVariant::fromValue<void*>(c));
+    }
+    void SetTabs(const std::vector<std::string>& captions, const TFont& font) override
+    {
+        const QSignalBlocker block(Tabs());
+        while (Tabs()->count() > 0) Tabs()->removeTab(0);
+        for (const auto& cap : captions) Tabs()->addTab(Q(cap));
+        Tabs()->setFont(ToQFont(font));
+        QPalette pal = Tabs()->palette();
+        pal.setColor(QPalette::ButtonText, ToQColor(font.Color));
+        pal.setColor(QPalette::WindowText, ToQColor(font.Color));
+        Tabs()->setPalette(pal);
+    }
+    void SetPageIndex(int i) override
+    {
+        const QSignalBlocker block(Tabs());
+        Tabs()->setCurrentIndex(i);
+    }
+    void SetTabStop(bool tabStop) override { Tabs()->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus); }
+    void SetFocus() override { Tabs()->setFocus(Qt::OtherFocusReason); }
+    bool Focused() const override { return Tabs()->hasFocus(); }
+    void SetFont(const TFont& f) override
+    {
+        // The notebook's font is for its pages; the tabs keep their own.
+        const QFont keep = Tabs()->font();
+        const QPalette keepPal = Tabs()->palette();
+        QtPeer::SetFont(f);
+        Tabs()->setFont(keep);
+        Tabs()->setPalette(keepPal);
+    }
+
+private:
+    QTabBar* Tabs() const { return static_cast<NotebookWidget*>(w_.data())->tabs; }
+};
+
+} // namespace
+
+std::unique_ptr<ControlPeer> MakeControlPeer(TControl* c, TPeerKind kind)
+{
+    switch (kind) {
+    case TPeerKind::Form: return MakeFormPeer(c);
+    case TPeerKind::Button:
+    case TPeerKind::BitBtn: return std::make_unique<ButtonPeer>(c);
+    case TPeerKind::Label:
+    case TPeerKind::StaticText: return std::make_unique<LabelPeer>(c);
+    case TPeerKind::Edit: return std::make_unique<EditPeer>(c);
+    case TPeerKind::RichEdit: return std::make_unique<RichEditPeer>(c);
+    case TPeerKind::GroupBox: return std::make_unique<GroupBoxPeer>(c);
+    case TPeerKind::RadioButton: return std::make_unique<RadioPeer>(c);
+    case TPeerKind::Bevel: return std::make_unique<BevelPeer>(c);
+    case TPeerKind::TabbedNotebook: return std::make_unique<NotebookPeer>(c);
+    case TPeerKind::TrackBar: return std::make_unique<TrackBarPeer>(c);
+    case TPeerKind::TabPage:
+    case TPeerKind::Panel: return std::make_unique<PanelPeer>(c);
+    }
+    return nullptr;
+}
+
+} // namespace vcl::qt

@@ -1,0 +1,112 @@
+// What the peers of the Qt back end share: string and font conversion, the
+// mouse funnel and the peer base class. Internal to the back end.
+#pragma once
+#include <QFont>
+#include <QPalette>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "Peer.h"
+#include "QtAccess.h"
+
+namespace vcl::qt {
+
+inline constexpr const char* kControlProperty = "vclControl";
+
+inline QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+inline std::string S(const QString& s)
+{
+    const QByteArray b = s.toUtf8();
+    return std::string(b.constData(), size_t(b.size()));
+}
+
+QFont ToQFont(const TFont& f);
+
+// Every control swallows the mouse moves over it, so the window's own handler
+// sees only its bare surface; a control with a handler hears them first.
+QObject& MouseFunnel();
+
+class QtPeer : public ControlPeer {
+public:
+    QtPeer(TControl* control, QWidget* widget) : control_(control), w_(widget)
+    {
+        w_->setProperty(kControlProperty, QVariant::fromValue<void*>(control));
+        w_->setMouseTracking(true);
+        w_->setAttribute(Qt::WA_NoMousePropagation);
+        w_->installEventFilter(&MouseFunnel());
+    }
+    ~QtPeer() override { delete w_.data(); }
+
+    QWidget* Widget() const { return w_.data(); }
+
+    void SetParent(ControlPeer* parent) override
+    {
+        QWidget* pw = parent ? static_cast<QtPeer*>(parent)->Widget() : nullptr;
+        const bool visible = visible_;
+        w_->setParent(pw);
+        if (pw) w_->setVisible(visible);
+    }
+    void SetBounds(int l, int t, int w, int h) override { w_->setGeometry(l, t, w, h); }
+    void SetVisible(bool v) override
+    {
+        visible_ = v;
+        if (w_->parentWidget()) w_->setVisible(v);
+    }
+    void SetEnabled(bool e) override { w_->setEnabled(e); }
+    std::string SetText(const std::string& text) override
+    {
+        const QSignalBlocker block(w_);
+        WriteText(Q(text));
+        return text;
+    }
+    std::string GetText() override { return S(ReadText()); }
+    void SetFont(const TFont& f) override
+    {
+        w_->setFont(ToQFont(f));
+        QPalette pal = w_->palette();
+        const QColor c = ToQColor(f.Color);
+        pal.setColor(QPalette::WindowText, c);
+        pal.setColor(QPalette::Text, c);
+        pal.setColor(QPalette::ButtonText, c);
+        w_->setPalette(pal);
+    }
+    void SetColor(TColor color) override
+    {
+        QPalette pal = w_->palette();
+        pal.setColor(BackgroundRole(), ToQColor(color));
+        w_->setPalette(pal);
+    }
+    void SetTabStop(bool tabStop) override { w_->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus); }
+    void SetCursor(TCursor c) override
+    {
+        if (c == TCursor::crArrow) w_->setCursor(Qt::ArrowCursor);
+        else if (c == TCursor::crHSplit) w_->setCursor(Qt::SplitHCursor);
+        else w_->unsetCursor();
+    }
+    void SetFocus() override { w_->setFocus(Qt::OtherFocusReason); }
+    bool Focused() const override { return w_->hasFocus(); }
+    void TextExtent(const std::string& text, int& width, int& height) override
+    {
+        const QFontMetrics fm(w_->font());
+        width = fm.horizontalAdvance(Q(text));
+        height = fm.height();
+    }
+
+protected:
+    virtual void WriteText(const QString& text) { w_->setWindowTitle(text); }
+    virtual QString ReadText() { return w_->windowTitle(); }
+    virtual QPalette::ColorRole BackgroundRole() const { return QPalette::Window; }
+
+    TControl* control_;
+    QPointer<QWidget> w_;
+    bool visible_ = true;
+};
+
+std::unique_ptr<ControlPeer> MakeFormPeer(TControl* form);
+std::unique_ptr<ControlPeer> MakeControlPeer(TControl* control, TPeerKind kind);
+
+} // namespace vcl::qt
