@@ -1,9 +1,12 @@
 """Drives the built programs under a private Xvfb, as a person would.
 
-There is no window manager on the virtual display: windows are unmanaged, so
-a window's outer position is its client origin, exactly where the program
-puts it. Input goes through xdotool, the clipboard through xclip, window
-facts through xdotool and xwininfo, screenshots through xwd.
+Every scenario runs three times: with no window manager, under openbox and
+under metacity (GNOME's classic one), because users always run one and each
+frames, places, stacks and focuses windows in its own way. A window's outer
+position is read as the window system has it: the client origin less the
+frame the window manager reports (_NET_FRAME_EXTENTS). Input goes through
+xdotool, the clipboard through xclip, window facts through xwininfo and
+xprop, the screen's pixels through Xlib.
 
 Waiting is done by polling with a deadline, never by fixed sleeps: the
 deadline only bounds how long a broken program can hang a test.
@@ -59,18 +62,55 @@ class Window:
         self.display = display
         self.id = wid
 
+    def _info(self):
+        r = _run(["xwininfo", "-id", self.id], self.display.env, check=False)
+        return r.stdout.decode() if r.returncode == 0 else ""
+
     def geometry(self):
-        """(x, y, width, height) of the window on the screen."""
-        out = self.display.xdotool("getwindowgeometry", "--shell", self.id).stdout.decode()
-        g = dict(line.split("=", 1) for line in out.split())
-        return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+        """(x, y, width, height) of the client area on the screen."""
+        info = self._info()
+        def field(name):
+            m = re.search(rf"^\s*{name}:\s*(-?\d+)", info, re.M)
+            if not m:
+                raise E2EError(f"window {self.id} is gone")
+            return int(m.group(1))
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                field("Width"), field("Height"))
+
+    def extents(self):
+        """(left, right, top, bottom) of the window manager's frame; zeros
+        when nobody frames the window."""
+        values = self.cardinals("_NET_FRAME_EXTENTS")
+        return tuple(values) if len(values) == 4 else (0, 0, 0, 0)
+
+    def frame(self):
+        """(x, y, width, height) of the outer frame on the screen."""
+        x, y, w, h = self.geometry()
+        left, right, top, bottom = self.extents()
+        return x - left, y - top, w + left + right, h + top + bottom
+
+    def prop(self, name):
+        """The property as xprop prints it after the '=' (or ':'), or None."""
+        which = ["-root"] if self.id == "root" else ["-id", self.id]
+        r = _run(["xprop", *which, name], self.display.env, check=False)
+        out = r.stdout.decode().strip()
+        if r.returncode != 0 or "not found" in out or "no such atom" in out:
+            return None
+        return re.split(r"[=:]", out, maxsplit=1)[1].strip() if re.search(r"[=:]", out) else out
+
+    def cardinals(self, name):
+        value = self.prop(name)
+        return [int(v, 0) for v in re.findall(r"0x[0-9a-fA-F]+|\d+", value)] if value else []
+
+    def atoms(self, name):
+        value = self.prop(name)
+        return [a.strip() for a in value.split(",")] if value else []
 
     def name(self):
         return self.display.xdotool("getwindowname", self.id).stdout.decode().rstrip("\n")
 
     def is_viewable(self):
-        r = _run(["xwininfo", "-id", self.id], self.display.env, check=False)
-        return r.returncode == 0 and b"IsViewable" in r.stdout
+        return "IsViewable" in self._info()
 
     def screen_point(self, x, y):
         wx, wy, _, _ = self.geometry()
@@ -99,6 +139,8 @@ class Window:
         sentinel = f"e2e-nothing-copied-{d._sentinel}"
         d.set_clipboard(sentinel)
         self.click(x, y)
+        # Under a window manager the click hands the keyboard over a moment later.
+        wait_focus(self, "the window clicked to take the keyboard")
         d.key("ctrl+End")
         d.type(TEXT_MARKER)
         d.key("ctrl+a", "ctrl+c", "ctrl+End", "BackSpace")
@@ -109,11 +151,27 @@ class Window:
         return got[:-len(TEXT_MARKER)]
 
 
-class Display:
-    """A private Xvfb; every process started through it ends with it."""
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "metacity": ["metacity", "--sm-disable", "--replace", "--no-composite"],
+}
 
-    def __init__(self, width=1280, height=1024, artifacts=None):
+
+def window_managers():
+    """None for the bare display, then the managers; E2E_WM picks some
+    (comma-separated, "bare" for none) when hunting a failure."""
+    chosen = os.environ.get("E2E_WM")
+    names = chosen.split(",") if chosen else ["bare", *WINDOW_MANAGERS]
+    return [None if n == "bare" else n for n in names]
+
+
+class Display:
+    """A private Xvfb, with the window manager `wm` running on it (None for
+    none); every process started through it ends with it."""
+
+    def __init__(self, width=1280, height=1024, artifacts=None, wm=None):
         self.size = (width, height)
+        self.wm = wm
         self.artifacts = artifacts or os.environ.get("E2E_ARTIFACTS") or tempfile.gettempdir()
         self._procs = []
         self._xclip = None
@@ -153,6 +211,24 @@ class Display:
         # it, xdotool rebinds a spare keycode for each letter and changes the
         # keymap back before the program has read the key, so letters get lost.
         _run(["setxkbmap", "-layout", "us,ru"], self.env)
+        if wm:
+            self._start_window_manager(wm)
+
+    def _start_window_manager(self, wm):
+        if not shutil.which(WINDOW_MANAGERS[wm][0]):
+            raise E2EError(f"{wm} is not installed (scripts/setup installs it)")
+        log = open(os.path.join(self._tmp.name, f"{wm}.log"), "wb")
+        self._procs.append(subprocess.Popen(WINDOW_MANAGERS[wm], env=self.env, cwd=self._tmp.name,
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                            start_new_session=True))
+        log.close()
+        root = Window(self, "root")
+
+        def ready():
+            # A manager names its check window on the root once it manages the screen.
+            check_window = root.cardinals("_NET_SUPPORTING_WM_CHECK")
+            return check_window and root.prop("_NET_SUPPORTED")
+        wait_until(ready, f"{wm} to manage the screen")
 
     # context management -------------------------------------------------
 
@@ -189,6 +265,16 @@ class Display:
             raise E2EError(f"{proc.args[0]} is still running after {deadline:g} s") from None
 
     # windows ------------------------------------------------------------
+
+    def root_windows(self):
+        """The managed windows, bottom to top (the bare X stacking order
+        without a window manager)."""
+        root = Window(self, "root")
+        if self.wm:
+            return [hex(w) for w in root.cardinals("_NET_CLIENT_LIST_STACKING")]
+        r = _run(["xwininfo", "-root", "-children"], self.env)
+        ids = re.findall(r"^\s+(0x[0-9a-f]+)", r.stdout.decode(), re.M)
+        return list(reversed(ids))
 
     def xdotool(self, *args, timeout=DEADLINE):
         return _run(["xdotool", *args], self.env, timeout=timeout)
@@ -252,18 +338,118 @@ class Display:
 
     # screenshots --------------------------------------------------------
 
+    def grab(self, x=0, y=0, width=None, height=None):
+        """What the screen shows in the rectangle, as the X server has it.
+        Read with one GetImage on the root window: xwd reads each window on
+        its own and pieces them together, which under overlapping windows
+        with colormaps of their own gives pixels nobody sees."""
+        width = self.size[0] - x if width is None else width
+        height = self.size[1] - y if height is None else height
+        return _xlib().grab(self.name, x, y, width, height)
+
     def screenshot(self, name):
         """Saves the whole screen as PNG into the artifacts folder; returns the
-        path, or None when xwd is not installed."""
-        if not shutil.which("xwd"):
-            return None
+        path."""
         os.makedirs(self.artifacts, exist_ok=True)
-        r = _run(["xwd", "-root", "-silent"], self.env)
         path = os.path.join(self.artifacts, re.sub(r"[^\w.-]", "_", name) + ".png")
         with open(path, "wb") as f:
-            f.write(xwd_to_png(r.stdout))
+            f.write(self.grab().png())
         return path
 
+
+class Image:
+    """Pixels as rows of (r, g, b), read from the screen."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self._rgb = width, height, rgb
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self._rgb[i:i + 3])
+
+    def png(self):
+        rows = b"".join(b"\0" + bytes(self._rgb[y * self.width * 3:(y + 1) * self.width * 3])
+                        for y in range(self.height))
+        return _png(self.width, self.height, rows)
+
+
+class _Xlib:
+    def __init__(self):
+        import ctypes
+        import ctypes.util
+        self.ctypes = ctypes
+        lib = ctypes.util.find_library("X11")
+        if not lib:
+            raise E2EError("libX11 is not installed")
+        x = ctypes.CDLL(lib)
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.c_void_p
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XDestroyImage.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x = x
+
+        class XImage(ctypes.Structure):
+            _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                        ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                        ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                        ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                        ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                        ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+        self.XImage = XImage
+
+    def grab(self, display_name, x, y, width, height):
+        ctypes = self.ctypes
+        dpy = self.x.XOpenDisplay(display_name.encode())
+        if not dpy:
+            raise E2EError(f"cannot open display {display_name}")
+        try:
+            all_planes, z_pixmap = 0xFFFFFFFF, 2
+            ptr = self.x.XGetImage(dpy, self.x.XDefaultRootWindow(dpy), x, y, width, height, all_planes, z_pixmap)
+            if not ptr:
+                raise E2EError("XGetImage failed")
+            try:
+                img = self.XImage.from_address(ptr)
+                if img.bits_per_pixel != 32:
+                    raise E2EError(f"unsupported screen: {img.bits_per_pixel} bits per pixel")
+                raw = ctypes.string_at(img.data, img.bytes_per_line * height)
+                masks = (img.red_mask, img.green_mask, img.blue_mask)
+                order = "little" if img.byte_order == 0 else "big"
+                shifts = [(m & -m).bit_length() - 1 for m in masks]
+                rgb = bytearray()
+                for row in range(height):
+                    line = raw[row * img.bytes_per_line:row * img.bytes_per_line + width * 4]
+                    for v in struct.unpack(("<" if order == "little" else ">") + f"{width}I", line):
+                        rgb += bytes(((v & m) >> s) for m, s in zip(masks, shifts))
+                return Image(width, height, rgb)
+            finally:
+                self.x.XDestroyImage(ptr)
+        finally:
+            self.x.XCloseDisplay(dpy)
+
+
+_xlib_instance = None
+
+
+def _xlib():
+    global _xlib_instance
+    if _xlib_instance is None:
+        _xlib_instance = _Xlib()
+    return _xlib_instance
+
+
+def _png(width, height, rows):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows, 6))
+            + chunk(b"IEND", b""))
 
 
 def program_windows(display, wm_class):
@@ -308,39 +494,6 @@ def _stop(proc):
             continue
 
 
-def xwd_to_png(data):
-    """Converts a TrueColor ZPixmap XWD dump (what `xwd` writes for a 24-bit
-    screen) into PNG bytes."""
-    (header_size, _version, fmt, _depth, width, height, _xoff, byte_order, _unit, _bit_order,
-     _pad, bpp, bytes_per_line, _vclass, rmask, gmask, bmask, _bits_rgb, _cmap_entries,
-     ncolors) = struct.unpack(">20I", data[:80])
-    if fmt != 2 or bpp not in (24, 32):
-        raise E2EError(f"unsupported xwd image: format {fmt}, {bpp} bits per pixel")
-    pixels = data[header_size + 12 * ncolors:]
-    step = bpp // 8
-    order = "little" if byte_order == 0 else "big"
-
-    def shift(mask):
-        return (mask & -mask).bit_length() - 1
-
-    rs, gs, bs = shift(rmask), shift(gmask), shift(bmask)
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        line = pixels[y * bytes_per_line:y * bytes_per_line + width * step]
-        for x in range(0, width * step, step):
-            v = int.from_bytes(line[x:x + step], order)
-            rows += bytes(((v & rmask) >> rs, (v & gmask) >> gs, (v & bmask) >> bs))
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-
-    return (b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(bytes(rows), 6))
-            + chunk(b"IEND", b""))
-
-
 def binary(var):
     """Path of a built program, handed in by CTest through the environment."""
     path = os.environ.get(var)
@@ -350,13 +503,14 @@ def binary(var):
 
 
 def run_scenarios(*scenarios):
-    """Runs each scenario(display) on a fresh display, reports each one, ends
-    with a plain summary line and exits non-zero if any failed."""
+    """Runs each scenario(display) on a fresh display once bare and once under
+    each window manager, reports each run, ends with a plain summary line and
+    exits non-zero if any failed."""
     passed = failed = 0
-    for scenario in scenarios:
-        name = scenario.__name__
+    for scenario, wm in ((s, wm) for s in scenarios for wm in window_managers()):
+        name = f"{scenario.__name__}[{wm or 'bare'}]"
         try:
-            with Display() as display:
+            with Display(wm=wm) as display:
                 try:
                     scenario(display)
                 except BaseException:

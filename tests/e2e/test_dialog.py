@@ -72,10 +72,11 @@ def esc_keeps_the_cells_and_ok_empties_them(display):
     main = start_with_a_stored_text(display)
 
     dialog = ask_to_erase_all(main)
-    mx, my, _, _ = main.geometry()
-    x, y, w, h = dialog.geometry()
+    mx, my, _, _ = main.frame()
+    x, y, _, _ = dialog.frame()
+    _, _, w, h = dialog.geometry()
     check((x, y) == (mx + OFFSET_FROM_MAIN[0], my + OFFSET_FROM_MAIN[1]),
-          f"dialog at {x},{y}, the main window at {mx},{my}")
+          f"dialog's frame at {x},{y}, the main window's at {mx},{my}")
     check((w, h) == CLIENT_SIZE, f"client area {w}x{h}, designed {CLIENT_SIZE[0]}x{CLIENT_SIZE[1]}")
 
     display.key("Escape")

@@ -103,8 +103,9 @@ def request_close(display, window):
 
 def opens_at_its_designed_place_named_after_its_file(display):
     _, window = open_legend(display)
-    x, y, w, h = window.geometry()
-    check((x, y) == DESIGNED_LEFT_TOP, f"window at {x},{y}, designed at {DESIGNED_LEFT_TOP[0]},{DESIGNED_LEFT_TOP[1]}")
+    x, y, _, _ = window.frame()
+    _, _, w, h = window.geometry()
+    check((x, y) == DESIGNED_LEFT_TOP, f"window's frame at {x},{y}, designed at {DESIGNED_LEFT_TOP[0]},{DESIGNED_LEFT_TOP[1]}")
     check((w, h) == CLIENT_SIZE, f"client area {w}x{h}, designed {CLIENT_SIZE[0]}x{CLIENT_SIZE[1]}")
     # The application's name, which its title also comes from, is the file's.
     r = subprocess.run(["xprop", "-id", window.id, "WM_CLASS"], env=display.env, capture_output=True,

@@ -11,7 +11,6 @@ from harness import check  # noqa: E402
 TITLE = "Zelmora"
 DESIGNED_LEFT_TOP = (397, 309)
 CLIENT_SIZE = (490, 213)
-TOLERANCE = 3
 
 # Client-area rectangles (left, top, width, height) of the picture buttons' bases.
 FACE = {
@@ -44,9 +43,9 @@ def press(window, face):
 
 def opens_at_its_designed_place(display):
     _, window = open_main_window(display)
-    x, y, w, h = window.geometry()
-    check(abs(x - DESIGNED_LEFT_TOP[0]) <= TOLERANCE and abs(y - DESIGNED_LEFT_TOP[1]) <= TOLERANCE,
-          f"window at {x},{y}, designed at {DESIGNED_LEFT_TOP[0]},{DESIGNED_LEFT_TOP[1]}")
+    x, y, _, _ = window.frame()
+    _, _, w, h = window.geometry()
+    check((x, y) == DESIGNED_LEFT_TOP, f"window's frame at {x},{y}, designed at {DESIGNED_LEFT_TOP[0]},{DESIGNED_LEFT_TOP[1]}")
     check((w, h) == CLIENT_SIZE, f"client area {w}x{h}, designed {CLIENT_SIZE[0]}x{CLIENT_SIZE[1]}")
 
 

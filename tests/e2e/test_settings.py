@@ -35,6 +35,9 @@ START = (8, 8, 73, 25)
 STOP = (8, 40, 73, 25)
 SLIDER = {"upper": (96, 10, 153, 25), "lower": (96, 48, 153, 25)}
 EXIT_FACE = (96, 140, 81, 30)
+# Bare window surface right of "Выход", beyond the main window's right edge,
+# so that it stays in view whichever window is in front.
+SETTINGS_BARE = (250, 155)
 
 CELLS = 6
 TEXTS = [f"ячейка {n}: {word}" for n, word in
@@ -81,8 +84,10 @@ def copy_whole(window, point):
         sentinel = f"e2e-nothing-copied-{d._sentinel}"
         d.set_clipboard(sentinel)
         x, y = window.screen_point(*point)
-        d.xdotool("mousemove", str(x), str(y), "mousedown", "1", "mouseup", "1",
-                  "key", "--delay", "0", "ctrl+a", "ctrl+c")
+        d.xdotool("mousemove", str(x), str(y), "mousedown", "1", "mouseup", "1")
+        # A window manager hands the keyboard to a clicked window a moment later.
+        harness.wait_focus(window, "the window clicked to take the keyboard")
+        d.xdotool("key", "--delay", "0", "ctrl+a", "ctrl+c")
         try:
             got = harness.wait_until(lambda: (lambda c: c not in (None, sentinel) and c)(d.clipboard()),
                                      "the copied text", deadline=1)
@@ -153,32 +158,43 @@ def fill_cells(main):
 def open_settings(main):
     press(main, MAIN_FACE["Опции"])
     settings = find(main.display, SETTINGS_TITLE)
-    mx, my, _, _ = main.geometry()
+    mx, my, _, _ = main.frame()
     want = (mx + SETTINGS_OFFSET[0], my + SETTINGS_OFFSET[1])
     # It is shown first and then moved: wait for the move, report where it stays.
     try:
-        harness.wait_until(lambda: settings.geometry()[:2] == want, "the move", deadline=5)
+        harness.wait_until(lambda: settings.frame()[:2] == want, "the move", deadline=5)
     except harness.E2EError:
         pass
-    x, y, w, h = settings.geometry()
-    check((x, y) == want, f"settings window at {x},{y}; the main window is at {mx},{my}, "
+    x, y, _, _ = settings.frame()
+    _, _, w, h = settings.geometry()
+    check((x, y) == want, f"settings window's frame at {x},{y}; the main window's is at {mx},{my}, "
                           f"so it belongs at {want[0]},{want[1]}")
     check((w, h) == SETTINGS_CLIENT_SIZE, f"settings window client area {w}x{h}")
     return settings
 
 
+def bring_forward(settings):
+    """Clicks the settings window's bare surface: reading the main window's
+    boxes brought that one in front, over the buttons and sliders."""
+    settings.click(*SETTINGS_BARE)
+    harness.wait_focus(settings, "the settings window to come forward")
+
+
 def close_settings(settings):
+    bring_forward(settings)
     press(settings, EXIT_FACE)
     harness.wait_until(lambda: not settings.is_viewable(), "the settings window to hide")
 
 
 def click_button(settings, rect):
+    bring_forward(settings)
     settings.click(*on_page(*centre(rect)))
 
 
 def nudge_right(settings, slider, positions):
     """Clicks the groove right of the handle; each click moves it one position."""
     left, top, width, height = SLIDER[slider]
+    bring_forward(settings)
     for _ in range(positions):
         settings.click(*on_page(left + width - 6, top + height // 2))
 
@@ -186,6 +202,7 @@ def nudge_right(settings, slider, positions):
 def drag_right(settings, slider, pixels):
     """Takes the handle, still at its start position 1 (the left end), and drags it."""
     left, top, _, height = SLIDER[slider]
+    bring_forward(settings)
     x, y = settings.screen_point(*on_page(left + 6, top + height // 2))
     d = settings.display
     d.xdotool("mousemove", str(x), str(y))

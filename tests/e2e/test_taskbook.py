@@ -3,7 +3,6 @@ number with the box reset afterwards, a letter that does not convert and the
 message box it brings up, and the action that ends the program."""
 
 import os
-import struct
 import subprocess
 import sys
 
@@ -61,28 +60,11 @@ def copy_all(window, box):
 
 
 def red_pixels(window):
-    """How many strongly red pixels the window shows, read with xwd."""
-    r = subprocess.run(["xwd", "-id", window.id, "-silent"], env=window.display.env, capture_output=True,
-                       timeout=harness.DEADLINE)
-    check(r.returncode == 0, f"xwd failed: {r.stderr.decode(errors='replace').strip()}")
-    data = r.stdout
-    (header_size, _v, fmt, _depth, width, height, _xoff, byte_order, _unit, _bit_order, _pad, bpp,
-     bytes_per_line, _vclass, rmask, gmask, bmask, _bits_rgb, _cmap, ncolors) = struct.unpack(">20I", data[:80])
-    check(fmt == 2 and bpp in (24, 32), f"unsupported xwd image: format {fmt}, {bpp} bits per pixel")
-    pixels = data[header_size + 12 * ncolors:]
-    step, order = bpp // 8, ("little" if byte_order == 0 else "big")
-
-    def channel(v, mask):
-        return (v & mask) >> ((mask & -mask).bit_length() - 1)
-
-    count = 0
-    for y in range(height):
-        line = pixels[y * bytes_per_line:y * bytes_per_line + width * step]
-        for x in range(0, width * step, step):
-            v = int.from_bytes(line[x:x + step], order)
-            if channel(v, rmask) > 180 and channel(v, gmask) < 90 and channel(v, bmask) < 90:
-                count += 1
-    return count
+    """How many strongly red pixels the window shows on the screen."""
+    x, y, width, height = window.geometry()
+    image = window.display.grab(x, y, width, height)
+    return sum(1 for py in range(height) for px in range(width)
+               if (lambda r, g, b: r > 180 and g < 90 and b < 90)(*image.pixel(px, py)))
 
 
 def open_task_book(display):
@@ -108,8 +90,9 @@ def type_number(book, text):
 
 def action_10_steps_to_the_next_cell_and_the_box_goes_back_to_0(display):
     _, main, book = open_task_book(display)
-    mx, my, _, _ = main.geometry()
-    x, y, w, h = book.geometry()
+    mx, my, _, _ = main.frame()
+    x, y, _, _ = book.frame()
+    _, _, w, h = book.geometry()
     check((x, y) == (mx + OFFSET_FROM_MAIN[0], my + OFFSET_FROM_MAIN[1]),
           f"task book at {x},{y}, the main window at {mx},{my}")
     check((w, h) == CLIENT_SIZE, f"client area {w}x{h}, designed {CLIENT_SIZE[0]}x{CLIENT_SIZE[1]}")

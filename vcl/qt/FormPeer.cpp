@@ -1,20 +1,43 @@
 // Windows: the top-level widget of a form, its border, size, place on the
 // screen, showing and the modal loop.
+//
+// Top and left are the outer frame's, whoever draws the frame. Qt places a
+// window by its frame only when it already knows the frame, so the place is
+// always handed to Qt as a frame position (the window manager then puts the
+// frame's corner there) and read back from the window system.
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
 
 #include "Forms.h"
 #include "QtPeer.h"
+#include "X11Window.h"
 
 namespace vcl::qt {
 
 namespace {
 
+class FormPeer;
+
+// The modal windows now open, innermost last.
+std::vector<FormPeer*>& ModalStack()
+{
+    static std::vector<FormPeer*> stack;
+    return stack;
+}
+
 class FormWidget : public QWidget {
 public:
     // Built while the form is still being constructed: the control is only
     // looked at as a form once events arrive.
-    explicit FormWidget(TControl* form) : form_(form) { setAutoFillBackground(true); }
+    FormWidget(TControl* form, FormPeer* peer) : form_(form), peer_(peer) { setAutoFillBackground(true); }
 
 protected:
     void closeEvent(QCloseEvent* ev) override
@@ -24,18 +47,48 @@ protected:
         ev->ignore();
         if (auto* form = dynamic_cast<TForm*>(form_); form && ev->spontaneous()) form->UserCloseRequest();
     }
+    void changeEvent(QEvent* ev) override;
+    void moveEvent(QMoveEvent* ev) override;
 
 private:
     TControl* form_;
+    FormPeer* peer_;
+};
+
+// With no window manager nobody raises or focuses a window that is clicked;
+// a desktop user expects both.
+class ClickToFront : public QObject {
+public:
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (ev->type() != QEvent::MouseButtonPress || !obj->isWidgetType()) return false;
+        QWidget* top = static_cast<QWidget*>(obj)->window();
+        if (top == QApplication::activeWindow() || !dynamic_cast<FormWidget*>(top)) return false;
+        if (!x11::Available() || x11::ManagerRunning()) return false;
+        top->raise();
+        top->activateWindow();
+        return false;
+    }
 };
 
 class FormPeer : public QtPeer {
 public:
-    explicit FormPeer(TControl* form) : QtPeer(form, new FormWidget(form))
+    explicit FormPeer(TControl* form) : QtPeer(form, new FormWidget(form, this))
     {
         w_->setAttribute(Qt::WA_NoMousePropagation, false);
         visible_ = false;
         WriteText(QString());
+        static ClickToFront clicks;
+        static bool installed = false;
+        if (!installed && qApp) {
+            qApp->installEventFilter(&clicks);
+            installed = true;
+        }
+    }
+    ~FormPeer() override
+    {
+        auto& stack = ModalStack();
+        stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
     }
 
     void SetParent(ControlPeer*) override {}
@@ -47,30 +100,13 @@ public:
         w_->setWindowTitle(t.isEmpty() ? QStringLiteral(" ") : t);
     }
     QString ReadText() override { return caption_; }
+
     void SetBorder(TBorderStyle style, TBorderIcons icons, bool mainForm) override
     {
         style_ = style;
-        Qt::WindowFlags f = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        // A secondary tool window stays off the taskbar; the main window keeps
-        // its button there.
-        if (style == TBorderStyle::bsToolWindow && !mainForm)
-            f |= Qt::Tool;
-        else
-            f |= Qt::Window;
-        const bool tool = style == TBorderStyle::bsToolWindow;
-        if (icons.SystemMenu) {
-            f |= Qt::WindowCloseButtonHint;
-            if (!tool) f |= Qt::WindowSystemMenuHint;
-            if (icons.Minimize && !tool) f |= Qt::WindowMinimizeButtonHint;
-            if (icons.Maximize && !tool && style == TBorderStyle::bsSizeable) f |= Qt::WindowMaximizeButtonHint;
-        }
-        if (f != w_->windowFlags()) {
-            const QPoint pos = w_->pos();
-            const bool shown = w_->isVisible();
-            w_->setWindowFlags(f);
-            w_->move(pos);
-            if (shown) w_->show();
-        }
+        icons_ = icons;
+        main_ = mainForm;
+        if (!w_->isVisible()) ApplyFlags(false);
         ApplySize();
     }
     void SetClientSize(int w, int h) override
@@ -88,28 +124,55 @@ public:
         ApplySize();
     }
     void SetBounds(int, int, int, int) override {}
-    void MoveFrame(int l, int t) override { w_->move(l, t); }
+
+    void MoveFrame(int l, int t) override
+    {
+        frame_ = QPoint(l, t);
+        placed_ = true;
+        if (!w_->isVisible()) return; // placed when it is shown
+        before_ = ActualFrame();
+        pending_ = before_ != frame_;
+        w_->windowHandle()->setFramePosition(frame_);
+    }
     void FramePos(int& l, int& t) const override
     {
-        l = w_->x();
-        t = w_->y();
+        const QPoint p = Frame();
+        l = p.x();
+        t = p.y();
     }
+
     void ShowWindow() override
     {
-        w_->show();
+        if (!w_->isVisible()) {
+            Place(false);
+            w_->show();
+        } else if (w_->windowState() & Qt::WindowMinimized) {
+            w_->setWindowState(w_->windowState() & ~Qt::WindowMinimized);
+        }
         w_->raise();
         w_->activateWindow();
     }
-    void HideWindow() override { w_->hide(); }
+    void HideWindow() override
+    {
+        Remember();
+        w_->hide();
+    }
     void RunModal() override
     {
         w_->setWindowModality(Qt::ApplicationModal);
-        ShowWindow();
+        Place(true);
+        ModalStack().push_back(this);
+        w_->show();
+        w_->raise();
+        w_->activateWindow();
         QEventLoop loop;
         loop_ = &loop;
         if (!ended_) loop.exec(QEventLoop::DialogExec);
         loop_ = nullptr;
         ended_ = false;
+        auto& stack = ModalStack();
+        stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
+        Remember();
         w_->hide();
         w_->setWindowModality(Qt::NonModal);
     }
@@ -119,32 +182,193 @@ public:
         else ended_ = true;
     }
 
+    // The window system's side.
+    void StateChanged()
+    {
+        // A modal window never stays minimised while the window it blocks is
+        // up, and comes back with it.
+        if (!w_->isVisible()) return;
+        if (IsModal()) {
+            if ((w_->windowState() & Qt::WindowMinimized) && !MainMinimized()) Restore(w_);
+        } else if (main_ && !(w_->windowState() & Qt::WindowMinimized)) {
+            for (FormPeer* modal : ModalStack())
+                if (modal->w_->windowState() & Qt::WindowMinimized) Restore(modal->w_);
+        }
+    }
+    void Moved()
+    {
+        // A window sized by its frame learns the frame only once framed.
+        if (outer_) ApplySize();
+    }
+
 private:
+    bool IsModal() const { return std::find(ModalStack().begin(), ModalStack().end(), this) != ModalStack().end(); }
+    static bool MainMinimized()
+    {
+        TForm* main = Application ? Application->MainForm() : nullptr;
+        QWidget* w = main ? WidgetOf(main) : nullptr;
+        return w && (w->windowState() & Qt::WindowMinimized);
+    }
+    static void Restore(QWidget* w)
+    {
+        QTimer::singleShot(0, w, [w] {
+            if (!w->isVisible()) return;
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            w->raise();
+            w->activateWindow();
+        });
+    }
+
+    // The window shown entirely beyond every screen stays there: a window
+    // manager would pull it back into view, so it is not given one.
+    bool OffScreen() const
+    {
+        if (!placed_ || !x11::Available()) return false;
+        QRect desktop;
+        for (QScreen* s : QGuiApplication::screens()) desktop |= s->geometry();
+        return !desktop.isEmpty() && !desktop.intersects(QRect(frame_, w_->size()));
+    }
+
+    Qt::WindowFlags Flags(bool modal) const
+    {
+        // A modal window belongs to the window it blocks (Qt makes a tool
+        // window transient); every other window stands on its own, so that a
+        // click brings the main window in front of the settings window.
+        Qt::WindowFlags f = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        f |= modal && !main_ ? Qt::Tool : Qt::Window;
+        const bool tool = style_ == TBorderStyle::bsToolWindow;
+        if (icons_.SystemMenu) {
+            f |= Qt::WindowCloseButtonHint;
+            if (!tool) f |= Qt::WindowSystemMenuHint;
+            if (icons_.Minimize && !tool) f |= Qt::WindowMinimizeButtonHint;
+            if (icons_.Maximize && !tool && style_ == TBorderStyle::bsSizeable) f |= Qt::WindowMaximizeButtonHint;
+        }
+        if (OffScreen()) f |= Qt::X11BypassWindowManagerHint;
+        return f;
+    }
+
+    void ApplyFlags(bool modal)
+    {
+        const Qt::WindowFlags f = Flags(modal);
+        if (f != w_->windowFlags()) {
+            w_->setWindowFlags(f);
+            // Qt takes any later move of the widget itself as a client
+            // position; the window's place is set through its frame only.
+            w_->setAttribute(Qt::WA_Moved, false);
+        }
+    }
+
+    // Everything a window manager reads before it takes the window on.
+    void Place(bool modal)
+    {
+        ApplyFlags(modal);
+        w_->winId();
+        QWindow* win = w_->windowHandle();
+        QWidget* owner = modal && Application && Application->MainForm() ? WidgetOf(Application->MainForm()) : nullptr;
+        win->setTransientParent(owner && owner != w_ ? owner->windowHandle() : nullptr);
+        const bool tool = style_ == TBorderStyle::bsToolWindow;
+        x11::Role role;
+        role.utility = tool && !main_;
+        role.skipTaskbar = !main_;
+        role.systemMenu = icons_.SystemMenu;
+        role.minimize = icons_.SystemMenu && icons_.Minimize && !tool;
+        role.maximize = icons_.SystemMenu && icons_.Maximize && !tool && style_ == TBorderStyle::bsSizeable;
+        role.resizable = style_ == TBorderStyle::bsSizeable;
+        role.ownGroup = role.utility && !modal;
+        x11::ApplyRole(w_, role);
+        ApplySize();
+        if (placed_) {
+            win->setFramePosition(frame_);
+            // The widget takes the window's new place at once; otherwise its
+            // show would hand the old one back to the window as a client
+            // position.
+            if (win->position() != w_->geometry().topLeft()) {
+                QMoveEvent moved(win->position(), w_->geometry().topLeft());
+                QCoreApplication::sendEvent(win, &moved);
+            }
+        }
+        pending_ = false;
+    }
+
+    QPoint ActualFrame() const
+    {
+        QPoint origin;
+        if (x11::ClientOrigin(w_, origin)) {
+            const x11::Extents e = x11::FrameExtents(w_);
+            return origin - QPoint(e.left, e.top);
+        }
+        return w_->windowHandle() ? w_->windowHandle()->framePosition() : w_->pos();
+    }
+
+    // Where the frame is: where it was asked to go until the window system
+    // has acted on the request, then wherever it is (the user may drag it).
+    QPoint Frame() const
+    {
+        if (!w_->isVisible()) return placed_ ? frame_ : w_->pos();
+        const QPoint actual = ActualFrame();
+        if (pending_) {
+            if (actual != frame_ && actual == before_) return frame_;
+            pending_ = false;
+        }
+        return actual;
+    }
+
+    void Remember()
+    {
+        if (w_->isVisible()) {
+            frame_ = Frame();
+            placed_ = true;
+        }
+    }
+
     void ApplySize()
     {
         int w = cw_, h = ch_;
         if (outer_) {
-            // The frame is the window manager's; take what it reports once
-            // shown, a usual frame before that.
-            const QMargins m = w_->isVisible() ? QMargins(w_->geometry().left() - w_->x(), w_->geometry().top() - w_->y(), 4, 4)
-                                               : QMargins(4, 23, 4, 4);
-            w = std::max(1, w - m.left() - m.right());
-            h = std::max(1, h - m.top() - m.bottom());
+            // The frame is the window manager's: what it reports once the
+            // window is framed, none before that or off the screen.
+            const x11::Extents e = x11::FrameExtents(w_);
+            w -= e.left + e.right;
+            h -= e.top + e.bottom;
         }
         if (w <= 0 || h <= 0) return;
-        if (style_ == TBorderStyle::bsSizeable)
-            w_->resize(w, h);
-        else
+        if (style_ == TBorderStyle::bsSizeable) {
+            if (w_->size() != QSize(w, h)) {
+                if (w_->isVisible())
+                    w_->windowHandle()->resize(w, h);
+                else
+                    w_->resize(w, h);
+            }
+        } else if (w_->minimumSize() != QSize(w, h) || w_->maximumSize() != QSize(w, h)) {
             w_->setFixedSize(w, h);
+        }
     }
 
     TBorderStyle style_ = TBorderStyle::bsSizeable;
+    TBorderIcons icons_;
+    bool main_ = false;
     int cw_ = 0, ch_ = 0;
     bool outer_ = false;
+    QPoint frame_;
+    bool placed_ = false;
+    mutable bool pending_ = false;
+    QPoint before_;
     QEventLoop* loop_ = nullptr;
     bool ended_ = false;
     QString caption_;
 };
+
+void FormWidget::changeEvent(QEvent* ev)
+{
+    QWidget::changeEvent(ev);
+    if (ev->type() == QEvent::WindowStateChange) peer_->StateChanged();
+}
+
+void FormWidget::moveEvent(QMoveEvent* ev)
+{
+    QWidget::moveEvent(ev);
+    peer_->Moved();
+}
 
 } // namespace
 

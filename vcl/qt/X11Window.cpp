@@ -1,0 +1,193 @@
+#include "X11Window.h"
+
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vcl::qt::x11 {
+
+namespace {
+
+struct FreeReply {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+xcb_connection_t* Connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x ? x->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+{
+    static std::map<std::string, xcb_atom_t> known;
+    if (auto it = known.find(name); it != known.end()) return it->second;
+    Reply<xcb_intern_atom_reply_t> r(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    if (atom != XCB_ATOM_NONE) known[name] = atom;
+    return atom;
+}
+
+xcb_window_t Root(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+xcb_window_t Id(const QWidget* w)
+{
+    // Only a window Qt has already made; asking for the id would make one.
+    return w && w->testAttribute(Qt::WA_WState_Created) ? xcb_window_t(w->winId()) : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+std::vector<uint32_t> Cardinals(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type)
+{
+    Reply<xcb_get_property_reply_t> r(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 1024), nullptr));
+    if (!r || r->format != 32 || r->type != type) return {};
+    const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
+    return std::vector<uint32_t>(data, data + xcb_get_property_value_length(r.get()) / 4);
+}
+
+void SetAtoms(xcb_connection_t* c, xcb_window_t w, const char* property, const std::vector<xcb_atom_t>& atoms)
+{
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, Atom(c, property), XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
+                        atoms.data());
+}
+
+// Motif's words for what the frame shows and what the user may do.
+enum : uint32_t {
+    kHintFunctions = 1u << 0,
+    kHintDecorations = 1u << 1,
+    kFuncResize = 1u << 1,
+    kFuncMove = 1u << 2,
+    kFuncMinimize = 1u << 3,
+    kFuncMaximize = 1u << 4,
+    kFuncClose = 1u << 5,
+    kDecorBorder = 1u << 1,
+    kDecorResizeHandle = 1u << 2,
+    kDecorTitle = 1u << 3,
+    kDecorMenu = 1u << 4,
+    kDecorMinimize = 1u << 5,
+    kDecorMaximize = 1u << 6,
+};
+
+} // namespace
+
+bool Available() { return Connection() != nullptr; }
+
+bool ManagerRunning()
+{
+    xcb_connection_t* c = Connection();
+    if (!c) return false;
+    // ICCCM managers own the screen's WM_Sn selection; EWMH ones also name a
+    // check window that names itself.
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, Atom(c, "WM_S0")), nullptr));
+    if (owner && owner->owner != XCB_WINDOW_NONE) return true;
+    const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const auto fromRoot = Cardinals(c, Root(c), check, XCB_ATOM_WINDOW);
+    if (fromRoot.empty()) return false;
+    const auto fromItself = Cardinals(c, fromRoot[0], check, XCB_ATOM_WINDOW);
+    return !fromItself.empty() && fromItself[0] == fromRoot[0];
+}
+
+Extents FrameExtents(const QWidget* window)
+{
+    xcb_connection_t* c = Connection();
+    const xcb_window_t w = Id(window);
+    if (!c || !w) return {};
+    const auto e = Cardinals(c, w, Atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (e.size() != 4) return {};
+    return {int(e[0]), int(e[1]), int(e[2]), int(e[3])};
+}
+
+bool ClientOrigin(const QWidget* window, QPoint& origin)
+{
+    xcb_connection_t* c = Connection();
+    const xcb_window_t w = Id(window);
+    if (!c || !w) return false;
+    Reply<xcb_translate_coordinates_reply_t> r(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, Root(c), 0, 0), nullptr));
+    if (!r) return false;
+    origin = QPoint(r->dst_x, r->dst_y);
+    return true;
+}
+
+bool Iconic(const QWidget* window)
+{
+    xcb_connection_t* c = Connection();
+    const xcb_window_t w = Id(window);
+    if (!c || !w) return false;
+    const xcb_atom_t wmState = Atom(c, "WM_STATE");
+    const auto state = Cardinals(c, w, wmState, wmState);
+    constexpr uint32_t kIconicState = 3;
+    return !state.empty() && state[0] == kIconicState;
+}
+
+void ApplyRole(QWidget* window, const Role& role)
+{
+    xcb_connection_t* c = Connection();
+    const xcb_window_t w = Id(window);
+    if (!c || !w) return;
+
+    std::vector<xcb_atom_t> types;
+    if (role.utility) types.push_back(Atom(c, "_NET_WM_WINDOW_TYPE_UTILITY"));
+    types.push_back(Atom(c, "_NET_WM_WINDOW_TYPE_NORMAL"));
+    SetAtoms(c, w, "_NET_WM_WINDOW_TYPE", types);
+
+    uint32_t functions = kFuncMove, decorations = kDecorBorder;
+    if (role.title) decorations |= kDecorTitle;
+    if (role.resizable) {
+        functions |= kFuncResize;
+        decorations |= kDecorResizeHandle;
+    }
+    if (role.systemMenu) {
+        functions |= kFuncClose;
+        decorations |= kDecorMenu;
+        if (role.minimize) {
+            functions |= kFuncMinimize;
+            decorations |= kDecorMinimize;
+        }
+        if (role.maximize) {
+            functions |= kFuncMaximize;
+            decorations |= kDecorMaximize;
+        }
+    }
+    const uint32_t motif[5] = {kHintFunctions | kHintDecorations, functions, decorations, 0, 0};
+    const xcb_atom_t motifAtom = Atom(c, "_MOTIF_WM_HINTS");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, motifAtom, motifAtom, 32, 5, motif);
+
+    const xcb_atom_t hintsAtom = XCB_ATOM_WM_HINTS;
+    std::vector<uint32_t> hints = Cardinals(c, w, hintsAtom, hintsAtom);
+    constexpr uint32_t kWindowGroupHint = 1u << 6;
+    if (hints.size() == 9 && bool(hints[0] & kWindowGroupHint) == role.ownGroup) {
+        if (role.ownGroup) {
+            hints[0] &= ~kWindowGroupHint;
+            hints[8] = 0;
+        } else if (const auto leader = Cardinals(c, w, Atom(c, "WM_CLIENT_LEADER"), XCB_ATOM_WINDOW); !leader.empty()) {
+            hints[0] |= kWindowGroupHint;
+            hints[8] = leader[0];
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, hintsAtom, hintsAtom, 32, 9, hints.data());
+    }
+
+    // The states are the window's own only while it is withdrawn; Qt keeps
+    // what is set here when it adds its own at the next show.
+    const xcb_atom_t stateAtom = Atom(c, "_NET_WM_STATE");
+    const xcb_atom_t skip[] = {Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), Atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    std::vector<xcb_atom_t> states;
+    for (uint32_t s : Cardinals(c, w, stateAtom, XCB_ATOM_ATOM))
+        if (s != skip[0] && s != skip[1]) states.push_back(s);
+    if (role.skipTaskbar) states.insert(states.end(), std::begin(skip), std::end(skip));
+    SetAtoms(c, w, "_NET_WM_STATE", states);
+    xcb_flush(c);
+}
+
+} // namespace vcl::qt::x11

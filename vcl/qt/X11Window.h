@@ -1,0 +1,44 @@
+// What window managers need to be told, and asked, about our windows, in
+// the words of the X window-manager conventions (ICCCM, EWMH, Motif hints).
+// Qt says some of it, not always what the windows are designed to be; this
+// says the rest. Every call does nothing off X11 (offscreen, Wayland).
+#pragma once
+#include <QPoint>
+#include <QWidget>
+
+namespace vcl::qt::x11 {
+
+// True when our windows live on an X server.
+bool Available();
+// True when a window manager runs on the X server's screen.
+bool ManagerRunning();
+
+struct Extents {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+// The frame a window manager put round the window (_NET_FRAME_EXTENTS);
+// none when there is no window manager or the window is not framed.
+Extents FrameExtents(const QWidget* window);
+// The client area's top-left corner on the screen, as the X server has it now.
+bool ClientOrigin(const QWidget* window, QPoint& origin);
+// True while the window manager keeps the window minimised.
+bool Iconic(const QWidget* window);
+
+// How a window presents itself to the window manager. Written after Qt's own
+// hints, which it replaces.
+struct Role {
+    bool utility = false;      // a tool window: small caption, no taskbar entry
+    bool skipTaskbar = false;  // no taskbar or pager entry, no Alt+Tab
+    bool title = true;
+    bool systemMenu = false;   // the close button and window menu
+    bool minimize = false;
+    bool maximize = false;
+    bool resizable = false;
+    // Out of the program's window group: window managers keep a tool window
+    // of a group above all the group's windows, so only a window outside it
+    // can go behind the main window when that is clicked.
+    bool ownGroup = false;
+};
+void ApplyRole(QWidget* window, const Role& role);
+
+} // namespace vcl::qt::x11
