@@ -8,8 +8,6 @@ import gzip
 import os
 import shutil
 import subprocess
-import sys
-import traceback
 import xml.etree.ElementTree as ET
 
 import gi
@@ -147,21 +145,3 @@ def check_installed(root, prefix, version):
     check(top.startswith(f"zelmora ({version})"), f"{doc}/changelog.gz begins {top!r}")
     return programs
 
-
-def run_checks(*checks):
-    """Runs each check, reports each, ends with a summary line; exits
-    non-zero if any failed."""
-    passed = failed = 0
-    for name, fn in checks:
-        try:
-            fn()
-        except Exception:
-            failed += 1
-            print(f"FAIL {name}")
-            traceback.print_exc(file=sys.stdout)
-        else:
-            passed += 1
-            print(f"ok   {name}")
-        sys.stdout.flush()
-    print(f"{passed} passed, {failed} failed")
-    sys.exit(1 if failed else 0)

@@ -5,6 +5,7 @@ import os
 import struct
 import subprocess
 import sys
+import unittest
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -62,28 +63,27 @@ def on_grey(px):
     return tuple((v * a + 128 * (255 - a)) / 255 for v in (r, g, b))
 
 
-def generated_files_are_fresh():
-    r = run([sys.executable, os.path.join(ICONS, "make_icons.py"), "--check"])
-    check(r.returncode == 0, f"generated icons are stale; run packaging/icons/make_icons.py\n{r.stderr}")
+class Icons(unittest.TestCase):
+    def test_generated_files_are_fresh(self):
+        r = run([sys.executable, os.path.join(ICONS, "make_icons.py"), "--check"])
+        check(r.returncode == 0, f"generated icons are stale; run packaging/icons/make_icons.py\n{r.stderr}")
 
-
-def svg_shows_the_png():
-    rsvg = installed.tool("rsvg-convert")
-    for name in ("zelmora", "help"):
-        svg = os.path.join(ICONS, f"{name}.svg")
-        rendered = subprocess.run([rsvg, "-w", str(SIZE), "-h", str(SIZE), svg],
-                                  capture_output=True, check=True, timeout=60).stdout
-        with open(os.path.join(ICONS, f"{name}-{SIZE}.png"), "rb") as f:
-            drawn = f.read()
-        diffs = [max(abs(p - q) for p, q in zip(on_grey(a), on_grey(b)))
-                 for ra, rb in zip(pixels(rendered), pixels(drawn)) for a, b in zip(ra, rb)]
-        check(len(diffs) == SIZE * SIZE, f"{name}.svg rendered at another size")
-        mean = sum(diffs) / len(diffs)
-        far = sum(d > FAR_OFF for d in diffs) / len(diffs)
-        check(mean <= MEAN_LIMIT and far <= FAR_OFF_SHARE,
-              f"{name}.svg differs from {name}-{SIZE}.png: mean {mean:.2f}, {far:.1%} of pixels far off")
+    def test_svg_shows_the_png(self):
+        rsvg = installed.tool("rsvg-convert")
+        for name in ("zelmora", "help"):
+            svg = os.path.join(ICONS, f"{name}.svg")
+            rendered = subprocess.run([rsvg, "-w", str(SIZE), "-h", str(SIZE), svg],
+                                      capture_output=True, check=True, timeout=60).stdout
+            with open(os.path.join(ICONS, f"{name}-{SIZE}.png"), "rb") as f:
+                drawn = f.read()
+            diffs = [max(abs(p - q) for p, q in zip(on_grey(a), on_grey(b)))
+                     for ra, rb in zip(pixels(rendered), pixels(drawn)) for a, b in zip(ra, rb)]
+            check(len(diffs) == SIZE * SIZE, f"{name}.svg rendered at another size")
+            mean = sum(diffs) / len(diffs)
+            far = sum(d > FAR_OFF for d in diffs) / len(diffs)
+            check(mean <= MEAN_LIMIT and far <= FAR_OFF_SHARE,
+                  f"{name}.svg differs from {name}-{SIZE}.png: mean {mean:.2f}, {far:.1%} of pixels far off")
 
 
 if __name__ == "__main__":
-    installed.run_checks(("generated files are fresh", generated_files_are_fresh),
-                         ("the SVG shows the PNG", svg_shows_the_png))
+    unittest.main(verbosity=2)

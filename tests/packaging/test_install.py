@@ -6,6 +6,7 @@ import os
 import shutil
 import sys
 import tempfile
+import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import installed  # noqa: E402
@@ -30,27 +31,26 @@ def check_programs(programs):
         check(filecmp.cmp(program, BUILT[id], shallow=False), f"{program} is not the built program")
 
 
-def prefix_of_a_user():
-    """Into a home-like folder whose name needs quoting in Exec."""
-    with tempfile.TemporaryDirectory() as tmp:
-        prefix = os.path.join(tmp, "My Apps $HOME")
-        install(prefix)
-        check_programs(installed.check_installed("", prefix, VERSION))
+class InstallElsewhere(unittest.TestCase):
+    def test_prefix_of_a_user(self):
+        """Into a home-like folder whose name needs quoting in Exec."""
+        with tempfile.TemporaryDirectory() as tmp:
+            prefix = os.path.join(tmp, "My Apps $HOME")
+            install(prefix)
+            check_programs(installed.check_installed("", prefix, VERSION))
 
-
-def staged_with_destdir():
-    """Staged for a package: the entries name the final place, not the stage,
-    and nothing lands outside the stage."""
-    prefix = f"/opt/zelmora-install-test-{os.getpid()}"
-    try:
-        with tempfile.TemporaryDirectory() as stage:
-            install(prefix, destdir=stage)
-            check(not os.path.exists(prefix), f"the install wrote into {prefix}, outside DESTDIR")
-            check_programs(installed.check_installed(stage, prefix, VERSION))
-    finally:
-        shutil.rmtree(prefix, ignore_errors=True)
+    def test_staged_with_destdir(self):
+        """Staged for a package: the entries name the final place, not the
+        stage, and nothing lands outside the stage."""
+        prefix = f"/opt/zelmora-install-test-{os.getpid()}"
+        try:
+            with tempfile.TemporaryDirectory() as stage:
+                install(prefix, destdir=stage)
+                check(not os.path.exists(prefix), f"the install wrote into {prefix}, outside DESTDIR")
+                check_programs(installed.check_installed(stage, prefix, VERSION))
+        finally:
+            shutil.rmtree(prefix, ignore_errors=True)
 
 
 if __name__ == "__main__":
-    installed.run_checks(("a prefix of a user", prefix_of_a_user),
-                         ("staged with DESTDIR", staged_with_destdir))
+    unittest.main(verbosity=2)
