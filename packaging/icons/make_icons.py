@@ -2,9 +2,10 @@
 """Draws the icons of zelmora and help.
 
 Writes keeper/MainIcon.cpp and legend/MainIcon.cpp (the MAINICON resource
-as 16 and 32 pixel XPM) and the PNG files next to this script that the
-desktop packaging installs. Standard library only, so a bare checkout can
-regenerate everything:
+as 16 and 32 pixel XPM) and, next to this script, what the desktop packaging
+installs: a PNG for every size of the hicolor theme and a scalable SVG, the
+SVG made of the very shapes the PNGs are rasterised from. Standard library
+only, so a bare checkout can regenerate everything:
 
     python3 packaging/icons/make_icons.py          # write the files
     python3 packaging/icons/make_icons.py --check  # fail if any is stale
@@ -20,7 +21,10 @@ HERE = pathlib.Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 
 XPM_SIZES = (16, 32)
-PNG_SIZES = (16, 32, 64, 128)
+PNG_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+# The SVG is the drawing of this size; every size above 32 is the same
+# drawing scaled, so it scales to all of them.
+SVG_SIZE = 128
 
 
 # --- shapes -----------------------------------------------------------------
@@ -145,13 +149,30 @@ def hexcolour(text):
     return tuple(int(text[i:i + 2], 16) for i in (1, 3, 5))
 
 
-def vertical(top, bottom, y0, y1):
-    top, bottom = hexcolour(top), hexcolour(bottom)
+class Vertical:
+    """A gradient from top to bottom between y0 and y1, flat beyond them."""
 
-    def fill(x, y):
-        t = min(1.0, max(0.0, (y - y0) / (y1 - y0)))
-        return tuple(a + (b - a) * t for a, b in zip(top, bottom))
-    return fill
+    def __init__(self, top, bottom, y0, y1):
+        self.top, self.bottom = hexcolour(top), hexcolour(bottom)
+        self.y0, self.y1 = y0, y1
+
+    def __call__(self, x, y):
+        t = min(1.0, max(0.0, (y - self.y0) / (self.y1 - self.y0)))
+        return tuple(a + (b - a) * t for a, b in zip(self.top, self.bottom))
+
+
+
+class Stripes:
+    """Two colours in turns, each `period` wide, at `angle` radians (y down)
+    through the point (c, c)."""
+
+    def __init__(self, c, angle, period, first, second):
+        self.c, self.angle, self.period = c, angle, period
+        self.first, self.second = first, second
+
+    def __call__(self, x, y):
+        across = (y - self.c) * math.cos(self.angle) - (x - self.c) * math.sin(self.angle)
+        return self.first if math.floor(across / self.period) % 2 == 0 else self.second
 
 
 def paint(fill):
@@ -166,14 +187,21 @@ def outlined(points, line, body, width):
 
 # --- zelmora: an open grey folder, a dark pane on its front ------------------
 
-# Placed by hand at 16 and 32 pixels, where every pixel counts; larger sizes
-# scale the 32 pixel drawing. Numbers are pixel edges. The front flap is given
+# Placed by hand up to 32 pixels, where every pixel counts (the panel and menu
+# sizes 22 and 24 come out blurred when scaled); larger sizes scale the 32
+# pixel drawing. Numbers are pixel edges. The front flap is given
 # by its top and bottom, its left and right along the bottom, and how far its
 # top leans right; the pane inside it is measured the same way.
 ZELMORA = {
     16: dict(tab=(1, 1, 5, 6), back=(1, 3, 12, 14), paper=(3, 4, 11, 7),
              front=(6, 15, 1, 13, 3), pane=(8, 14, 3, 10.6),
              blue=(5, 9, 9, 11), dots=(12, [4, 6, 8], 1)),
+    22: dict(tab=(1, 2, 7, 9), back=(1, 4, 17, 19), paper=(3, 5, 16, 9),
+             front=(8, 20, 1, 18, 3), pane=(10, 18, 3, 16),
+             blue=(6, 11, 13, 14), dots=(15, [4, 7, 10, 13], 2)),
+    24: dict(tab=(1, 2, 7, 10), back=(1, 4, 19, 21), paper=(4, 6, 17, 10),
+             front=(9, 22, 1, 20, 4), pane=(11, 20, 3, 18),
+             blue=(7, 12, 14, 16), dots=(17, [5, 8, 11, 14], 2)),
     32: dict(tab=(2, 3, 10, 13), back=(2, 6, 25, 28), paper=(5, 8, 23, 14),
              front=(12, 29, 1, 26, 5), pane=(15, 27, 4, 24),
              blue=(9, 17, 19, 22), dots=(24, [6 + 3 * i for i in range(6)], 2)),
@@ -206,14 +234,14 @@ def zelmora(size):
     g = geometry(ZELMORA, size)
     w = max(1, size / 32)  # rim width
     x0, y0, x1, y1 = g["back"]
-    layers, _ = folder_back(g, w, "#3c3c3c", "#b4b4b4", vertical("#a0a0a0", "#7c7c7c", y0, y1))
+    layers, _ = folder_back(g, w, "#3c3c3c", "#b4b4b4", Vertical("#a0a0a0", "#7c7c7c", y0, y1))
     px0, py0, px1, py1 = g["paper"]
     layers += outlined([(px0, py0), (px1, py0), (px1, py1), (px0, py1)],
                        "#6e6e6e", "#fbfbf6", w)
 
     top, bottom, left, right, lean = g["front"]
     front = [(left + lean, top), (right + lean, top), (right, bottom), (left, bottom)]
-    layers += outlined(front, "#2e2e2e", vertical("#dadada", "#a4a4a4", top, bottom), w)
+    layers += outlined(front, "#2e2e2e", Vertical("#dadada", "#a4a4a4", top, bottom), w)
 
     def at(x, y):
         # From the flap's bottom edge up along its lean.
@@ -229,7 +257,7 @@ def zelmora(size):
     bx0, by0, bx1, by1 = g["blue"]
     cy = (by0 + by1) / 2
     shift = at(0, cy)
-    blue = vertical("#8cc0ff", "#1d5ee6", by0, by1)
+    blue = Vertical("#8cc0ff", "#1d5ee6", by0, by1)
     if size == 16:
         layers.append(Layer(Rect(bx0 + round(shift), by0, bx1 + round(shift), by1), blue))
     else:
@@ -255,6 +283,10 @@ def zelmora(size):
 HELP = {
     16: dict(tab=(1, 1, 6, 8), back=(1, 3, 15, 14), front=(5, 15),
              band=2.5, period=4, angles=(0, 45)),
+    22: dict(tab=(1, 2, 8, 10), back=(1, 4, 21, 19), front=(7, 20),
+             band=3.5, period=3, angles=(15, 60)),
+    24: dict(tab=(1, 2, 8, 10), back=(1, 4, 23, 21), front=(7, 22),
+             band=4, period=3, angles=(15, 60)),
     32: dict(tab=(2, 3, 11, 14), back=(2, 6, 30, 28), front=(10, 29),
              band=5, period=4, angles=(15, 60)),
 }
@@ -267,7 +299,7 @@ def help_icon(size):
     x0, _, x1, _ = g["back"]
     ft, fb = g["front"]
     front = [(x0, ft), (x1, ft), (x1, fb), (x0, fb)]
-    layers += outlined(front, "#161616", vertical("#686868", "#444444", ft, fb), w)
+    layers += outlined(front, "#161616", Vertical("#686868", "#444444", ft, fb), w)
     layers.append(Layer(Rect(x0 + w, ft + w, x1 - w, ft + 2 * w), hexcolour("#8c8c8c")))
 
     # Hazard tape across the folder, its stripes 45 degrees off the band.
@@ -275,7 +307,6 @@ def help_icon(size):
     band_angle, stripe_angle = (math.radians(-a) for a in g["angles"])
     c = size / 2 + (0.5 if size == 16 else 0)
     ux, uy = math.cos(band_angle), math.sin(band_angle)
-    sx, sy = math.cos(stripe_angle), math.sin(stripe_angle)
 
     def band(h):
         return Polygon([(c - ux * size - uy * h, c - uy * size + ux * h),
@@ -283,10 +314,7 @@ def help_icon(size):
                         (c + ux * size + uy * h, c + uy * size - ux * h),
                         (c - ux * size + uy * h, c - uy * size - ux * h)])
     orange, black = hexcolour("#ff8a00"), hexcolour("#111111")
-
-    def stripes(x, y):
-        across = (y - c) * sx - (x - c) * sy
-        return orange if math.floor(across / period) % 2 == 0 else black
+    stripes = Stripes(c, stripe_angle, period, orange, black)
     folder = Union(back, Polygon(front))
     if size > 16:
         layers.append(Layer(band(half + w), black, clip=folder))
@@ -345,6 +373,64 @@ def xpm_lines(rows):
     return lines
 
 
+def number(v):
+    return f"{v:.3f}".rstrip("0").rstrip(".")
+
+
+def svg_document(layers, size):
+    """The layers as SVG elements, painted bottom up like render() sees them."""
+    defs, body = [], []
+
+    def new_id(kind):
+        return f"{kind}{len(defs)}"
+
+    def colour(c):
+        return "#" + "".join(f"{round(v):02x}" for v in c)
+
+    def elements(shape, attrs):
+        if isinstance(shape, Union):
+            return [e for part in shape.shapes for e in elements(part, attrs)]
+        if isinstance(shape, Ellipse):
+            return [f'<ellipse cx="{number(shape.cx)}" cy="{number(shape.cy)}" '
+                    f'rx="{number(shape.rx)}" ry="{number(shape.ry)}"{attrs}/>']
+        points = " ".join(f"{number(x)},{number(y)}" for x, y in shape.points)
+        return [f'<polygon points="{points}"{attrs}/>']
+
+    def paint_of(fill):
+        if isinstance(fill, Vertical):
+            gid = new_id("g")
+            defs.append(f'<linearGradient id="{gid}" gradientUnits="userSpaceOnUse" '
+                        f'x1="0" y1="{number(fill.y0)}" x2="0" y2="{number(fill.y1)}">'
+                        f'<stop offset="0" stop-color="{colour(fill.top)}"/>'
+                        f'<stop offset="1" stop-color="{colour(fill.bottom)}"/></linearGradient>')
+            return f"url(#{gid})"
+        if isinstance(fill, Stripes):
+            # The pattern's x axis runs across the stripes.
+            pid, p = new_id("p"), fill.period
+            turn = math.degrees(fill.angle) + 90
+            defs.append(f'<pattern id="{pid}" patternUnits="userSpaceOnUse" '
+                        f'width="{number(2 * p)}" height="{number(2 * p)}" '
+                        f'patternTransform="translate({number(fill.c)} {number(fill.c)}) '
+                        f'rotate({number(turn)})">'
+                        f'<rect width="{number(p)}" height="{number(2 * p)}" fill="{colour(fill.first)}"/>'
+                        f'<rect x="{number(p)}" width="{number(p)}" height="{number(2 * p)}" '
+                        f'fill="{colour(fill.second)}"/></pattern>')
+            return f"url(#{pid})"
+        return colour(fill)
+
+    for layer in layers:
+        shapes = elements(layer.shape, f' fill="{paint_of(layer.fill)}"')
+        if layer.clip is not None:
+            cid = new_id("c")
+            defs.append(f'<clipPath id="{cid}">' + "".join(elements(layer.clip, "")) + "</clipPath>")
+            shapes = [f'<g clip-path="url(#{cid})">'] + shapes + ["</g>"]
+        body += shapes
+    head = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
+            f'viewBox="0 0 {size} {size}">')
+    return "\n".join(['<?xml version="1.0" encoding="UTF-8"?>', head, "<defs>", *defs, "</defs>",
+                      *body, "</svg>", ""]).encode()
+
+
 def cpp_source(name, by_size):
     out = [f"// The {name} program's icon, 16 and 32 pixels, XPM.",
            "// Generated by packaging/icons/make_icons.py: change the drawing there.",
@@ -365,6 +451,7 @@ def outputs():
         files[ROOT / cpp] = cpp_source(name, by_size)
         for size in PNG_SIZES:
             files[HERE / f"{name}-{size}.png"] = png_bytes(by_size[size])
+        files[HERE / f"{name}.svg"] = svg_document(draw(SVG_SIZE), SVG_SIZE)
     return files
 
 
