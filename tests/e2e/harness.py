@@ -77,6 +77,19 @@ class Window:
         return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
                 field("Width"), field("Height"))
 
+    def ancestors(self):
+        """This window and the frame windows round it, up to the root."""
+        chain, wid = [], int(self.id, 0)
+        while wid:
+            chain.append(wid)
+            out = _run(["xwininfo", "-tree", "-id", str(wid)], self.display.env, check=False).stdout.decode()
+            parent = re.search(r"Parent window id: (0x[0-9a-f]+)", out)
+            root = re.search(r"Root window id: (0x[0-9a-f]+)", out)
+            if not parent or not root or parent.group(1) == root.group(1):
+                break
+            wid = int(parent.group(1), 16)
+        return chain
+
     def extents(self):
         """(left, right, top, bottom) of the window manager's frame; zeros
         when nobody frames the window."""
@@ -109,6 +122,28 @@ class Window:
     def name(self):
         return self.display.xdotool("getwindowname", self.id).stdout.decode().rstrip("\n")
 
+    def request_close(self):
+        """What a frame's close button does: a WM_DELETE_WINDOW message to the
+        window (sent straight, so that it works without a window manager)."""
+        _xlib().send_delete(self.display.name, int(self.id, 0))
+
+    def drag_by(self, dx, dy):
+        """Moves the window as a person would: by its title bar. With no window
+        manager there is no title bar, and the move is the one a window manager
+        makes on a drag."""
+        x, y, w, _ = self.geometry()
+        if not self.display.wm:
+            self.display.xdotool("windowmove", self.id, str(x + dx), str(y + dy))
+            return
+        _, _, top, _ = self.extents()
+        # Left of the centred title, clear of the buttons at either end.
+        sx, sy = x + w // 4, y - top // 2
+        d = self.display
+        d.xdotool("mousemove", str(sx), str(sy), "mousedown", "1")
+        for step in range(1, 9):
+            d.xdotool("mousemove", str(sx + dx * step // 8), str(sy + dy * step // 8))
+        d.xdotool("mouseup", "1")
+
     def is_viewable(self):
         return "IsViewable" in self._info()
 
@@ -117,9 +152,18 @@ class Window:
         return wx + x, wy + y
 
     def move_to(self, x, y):
-        """Moves the pointer onto client point (x, y) of this window."""
-        sx, sy = self.screen_point(x, y)
-        self.display.xdotool("mousemove", str(sx), str(sy))
+        """Moves the pointer onto client point (x, y) of this window, and
+        again until the pointer is over the window: a window manager may still
+        be bringing the window back (openbox animates it), and a person aims
+        again at a window that was not where it is now."""
+        mine = self.ancestors()
+
+        def aimed():
+            sx, sy = self.screen_point(x, y)
+            out = self.display.xdotool("mousemove", str(sx), str(sy), "getmouselocation", "--shell").stdout.decode()
+            under = re.search(r"^WINDOW=(\d+)", out, re.M)
+            return under and int(under.group(1)) in mine
+        wait_until(aimed, f"the pointer over window {self.id} at {x},{y}")
 
     def click(self, x, y, button=1):
         self.move_to(x, y)
@@ -153,7 +197,7 @@ class Window:
 
 WINDOW_MANAGERS = {
     "openbox": ["openbox", "--sm-disable"],
-    "metacity": ["metacity", "--sm-disable", "--replace", "--no-composite"],
+    "metacity": ["metacity", "--sm-disable", "--replace"],
 }
 
 
@@ -266,6 +310,11 @@ class Display:
 
     # windows ------------------------------------------------------------
 
+    def managed_windows(self):
+        """Ids (ints) of the windows a window manager lists for taskbars and
+        pagers; empty without one."""
+        return Window(self, "root").cardinals("_NET_CLIENT_LIST")
+
     def root_windows(self):
         """The managed windows, bottom to top (the bare X stacking order
         without a window manager)."""
@@ -345,6 +394,8 @@ class Display:
         with colormaps of their own gives pixels nobody sees."""
         width = self.size[0] - x if width is None else width
         height = self.size[1] - y if height is None else height
+        if x < 0 or y < 0 or width <= 0 or height <= 0 or x + width > self.size[0] or y + height > self.size[1]:
+            raise E2EError(f"{width}x{height} at {x},{y} is not all on the screen")
         return _xlib().grab(self.name, x, y, width, height)
 
     def screenshot(self, name):
@@ -401,6 +452,39 @@ class _Xlib:
                         ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
                         ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
         self.XImage = XImage
+
+    def send_delete(self, display_name, window):
+        ctypes = self.ctypes
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+        class Event(ctypes.Union):
+            _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+        x = self.x
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        dpy = x.XOpenDisplay(display_name.encode())
+        if not dpy:
+            raise E2EError(f"cannot open display {display_name}")
+        try:
+            ev = Event()
+            ev.xclient.type = 33  # ClientMessage
+            ev.xclient.window = window
+            ev.xclient.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+            ev.xclient.format = 32
+            ev.xclient.l[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+            ev.xclient.l[1] = 0  # CurrentTime
+            if not x.XSendEvent(dpy, window, 0, 0, ctypes.byref(ev)):
+                raise E2EError("XSendEvent failed")
+            x.XFlush(dpy)
+        finally:
+            x.XCloseDisplay(dpy)
 
     def grab(self, display_name, x, y, width, height):
         ctypes = self.ctypes
@@ -469,14 +553,24 @@ def new_window(display, wm_class, known, what):
 def wait_focus(window, what):
     """Keys go to the X input focus; there is no window manager to move it, the
     program does it when it activates a window."""
+    last = [None]
+
     def focused():
         r = _run(["xdotool", "getwindowfocus"], window.display.env, check=False)
-        return r.stdout.decode().strip() == window.id
-    wait_until(focused, what)
+        last[0] = r.stdout.decode().strip()
+        return last[0] == window.id
+    try:
+        wait_until(focused, what)
+    except E2EError:
+        holder = last[0]
+        name = _run(["xdotool", "getwindowname", holder], window.display.env, check=False).stdout.decode().strip() \
+            if holder and holder.isdigit() else ""
+        raise E2EError(f"timed out waiting for {what}; the keyboard is with {holder} {name!r}, "
+                       f"not {window.id}") from None
 
 
-def wait_hidden(window, what):
-    wait_until(lambda: not window.is_viewable(), what)
+def wait_hidden(window, what, deadline=DEADLINE):
+    wait_until(lambda: not window.is_viewable(), what, deadline)
 
 
 def _stop(proc):

@@ -2,8 +2,6 @@
 screen through the clipboard and put back after the user's edits, and the
 window's close request ending the program with exit code 0."""
 
-import ctypes
-import ctypes.util
 import os
 import subprocess
 import sys
@@ -23,6 +21,10 @@ ENTRIES = [
     ("352)Stop.", 20), ("30)просмотр.", 16), ("10)Next.", 26), ("20)Back.", 20),
     ("40)принять.", 25), ("15)Б.чтение и б.запись.", 0),
 ]
+# Motif's functions and decorations.
+MOVE, CLOSE = 0x4, 0x20
+BORDER, TITLE_BAR, MENU = 0x2, 0x8, 0x10
+
 LEGEND = "".join(text + " " * spaces for text, spaces in ENTRIES)
 
 
@@ -62,45 +64,6 @@ def legend_comes_back(window, after):
         raise harness.E2EError(f"after {after} the box holds {last[0]!r}") from None
 
 
-def request_close(display, window):
-    """What the close button does: a WM_DELETE_WINDOW message to the window.
-    No window manager runs here, so it is sent straight through Xlib."""
-    lib = ctypes.util.find_library("X11")
-    check(lib, "libX11 is not installed")
-    x = ctypes.CDLL(lib)
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
-
-    class Event(ctypes.Union):
-        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XInternAtom.restype = ctypes.c_ulong
-    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
-    x.XFlush.argtypes = [ctypes.c_void_p]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    dpy = x.XOpenDisplay(display.name.encode())
-    check(dpy, f"cannot open display {display.name}")
-    try:
-        ev = Event()
-        ev.xclient.type = 33  # ClientMessage
-        ev.xclient.window = int(window.id)
-        ev.xclient.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
-        ev.xclient.format = 32
-        ev.xclient.l[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-        ev.xclient.l[1] = 0  # CurrentTime
-        check(x.XSendEvent(dpy, int(window.id), 0, 0, ctypes.byref(ev)), "XSendEvent failed")
-        x.XFlush(dpy)
-    finally:
-        x.XCloseDisplay(dpy)
-
-
 def opens_at_its_designed_place_named_after_its_file(display):
     _, window = open_legend(display)
     x, y, _, _ = window.frame()
@@ -111,6 +74,11 @@ def opens_at_its_designed_place_named_after_its_file(display):
     r = subprocess.run(["xprop", "-id", window.id, "WM_CLASS"], env=display.env, capture_output=True,
                        timeout=harness.DEADLINE)
     check(r.stdout.decode().strip() == 'WM_CLASS(STRING) = "help", "help"', f"xprop says {r.stdout!r}")
+    # A main window of its own with a close button and a window menu only.
+    check(window.atoms("_NET_WM_WINDOW_TYPE") == ["_NET_WM_WINDOW_TYPE_NORMAL"],
+          f"window type {window.atoms('_NET_WM_WINDOW_TYPE')}")
+    check(window.cardinals("_MOTIF_WM_HINTS")[:3] == [3, MOVE | CLOSE, BORDER | TITLE_BAR | MENU],
+          f"Motif hints {window.prop('_MOTIF_WM_HINTS')}")
 
 
 def shows_the_legend_and_puts_it_back_after_edits(display):
@@ -137,7 +105,7 @@ def shows_the_legend_and_puts_it_back_after_edits(display):
 
 def a_close_request_ends_the_program_with_0(display):
     proc, window = open_legend(display)
-    request_close(display, window)
+    window.request_close()
     code = display.wait_exit(proc)
     check(code == 0, f"help exited with {code} after the close request")
 

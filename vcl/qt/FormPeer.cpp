@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "Forms.h"
@@ -130,8 +131,7 @@ public:
         frame_ = QPoint(l, t);
         placed_ = true;
         if (!w_->isVisible()) return; // placed when it is shown
-        before_ = ActualFrame();
-        pending_ = before_ != frame_;
+        Requested();
         w_->windowHandle()->setFramePosition(frame_);
     }
     void FramePos(int& l, int& t) const override
@@ -286,8 +286,8 @@ private:
                 QMoveEvent moved(win->position(), w_->geometry().topLeft());
                 QCoreApplication::sendEvent(win, &moved);
             }
+            Requested();
         }
-        pending_ = false;
     }
 
     QPoint ActualFrame() const
@@ -301,17 +301,26 @@ private:
     }
 
     // Where the frame is: where it was asked to go until the window system
-    // has acted on the request, then wherever it is (the user may drag it).
+    // has put it there, then wherever it is (the user may drag it). While a
+    // window manager takes a window on, what the server reports is neither.
+    // A manager that puts the window elsewhere has the last word once it has
+    // had time to act.
     QPoint Frame() const
     {
         if (!w_->isVisible()) return placed_ ? frame_ : w_->pos();
         const QPoint actual = ActualFrame();
         if (pending_) {
-            if (actual != frame_ && actual == before_) return frame_;
+            if (actual != frame_ && std::chrono::steady_clock::now() < requested_ + kSettleTime) return frame_;
             pending_ = false;
         }
         return actual;
     }
+    void Requested()
+    {
+        pending_ = true;
+        requested_ = std::chrono::steady_clock::now();
+    }
+    static constexpr std::chrono::milliseconds kSettleTime{1000};
 
     void Remember()
     {
@@ -352,7 +361,7 @@ private:
     QPoint frame_;
     bool placed_ = false;
     mutable bool pending_ = false;
-    QPoint before_;
+    std::chrono::steady_clock::time_point requested_;
     QEventLoop* loop_ = nullptr;
     bool ended_ = false;
     QString caption_;
