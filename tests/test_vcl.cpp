@@ -257,8 +257,17 @@ const TimerCase kTimerCases[] = {
     {"creation order, not restart order", {{30, true}, {60, true}}, false, {{10, 0, 'i', 50}}, 60, "0@60 1@60"},
 };
 
+// Handlers here only log, which is no write the class library sees: the
+// timers would sleep after their first tick. The pace is that of timers
+// ticking at every period; sleeping has tests of its own.
+struct TickingAlways {
+    TickingAlways() { AppScheduler().SetSleeping(false); }
+    ~TickingAlways() { AppScheduler().SetSleeping(true); }
+};
+
 TEST(Timers, FollowTheirScriptOnTheManualClock)
 {
+    TickingAlways ticking;
     for (const TimerCase& row : kTimerCases) {
         SCOPED_TRACE(row.name);
         const std::int64_t t0 = testing_support::Clock().NowUs();
@@ -296,9 +305,11 @@ TEST_F(VclTest, TimersTickInsideAModalLoop)
 {
     auto* timer = new TTimer(form);
     timer->SetInterval(20);
+    auto* count = Put<TLabel>(form, 8, 8, 50, 20);
     int ticks = 0, ticksInside = -1;
     bool modalInside = false;
-    timer->OnTimer = [&](TObject*) { ++ticks; };
+    // Each tick shows something new, so none of them is idle.
+    timer->OnTimer = [&](TObject*) { count->SetCaption(std::to_string(++ticks)); };
     Queue([&] {
         modalInside = form->Modal();
         Advance(100);
