@@ -329,31 +329,36 @@ TEST_F(SessionTest, TheStatusWordIsNeverPaintedEmptyWhileTheCellIsFilled)
     for (bool sleeping : {true, false}) {
         SCOPED_TRACE(sleeping ? "sleeping timers" : "timers ticking at every period");
         AppScheduler().SetSleeping(sleeping);
+        Advance(200);
+        ASSERT_EQ(Form1->Label2->Caption(), "пуста");
+        log.paints.clear();
+        writes.clear();
         Type(Form1->RichEdit1, "Текст");
         PressFace(Form1, Form1->BitBtn7);
         ASSERT_FALSE(Cells.CellText[Cells.CurrentCell].empty());
-        // The fast timer's first tick shows the word; from then on it must stay.
-        Advance(vcl::MinTimerInterval);
-        ASSERT_EQ(Form1->Label2->Caption(), "заполнена");
-        log.paints.clear();
-        writes.clear();
         for (int ms = 0; ms < 1000; ++ms) Advance(1);
-
-        int filledPaints = 0;
-        for (const auto& [text, filled] : log.paints) {
-            EXPECT_FALSE(filled && text == "пуста") << "painted \"пуста\" on a filled cell";
-            filledPaints += filled && text == "заполнена";
-        }
-        EXPECT_GE(filledPaints, 10) << "the word was not repainted at each slow tick: no paints to check";
         // Each slow tick still writes "пуста", and the fast one puts the word back.
-        ASSERT_EQ(writes.size(), 20u);
-        for (size_t i = 0; i < writes.size(); i += 2) {
+        EXPECT_EQ(writes.size(), 21u);
+        EXPECT_EQ(writes.at(0), "заполнена");
+        for (size_t i = 1; i + 1 < writes.size(); i += 2) {
             EXPECT_EQ(writes[i], "пуста");
             EXPECT_EQ(writes[i + 1], "заполнена");
         }
-        // Empty the cell again for the other run.
+        // Emptied again, the cell reads "пуста" from the next slow tick on.
         PressFace(Form1, Form1->BitBtn7);
-        Advance(100);
+        ASSERT_TRUE(Cells.CellText[Cells.CurrentCell].empty());
+        Advance(200);
+
+        // Once the word showed "заполнена", "пуста" is painted only after the
+        // cell was emptied.
+        bool shownFilled = false, shownEmptied = false;
+        for (const auto& [text, filled] : log.paints) {
+            shownFilled = shownFilled || (filled && text == "заполнена");
+            shownEmptied = shownEmptied || (!filled && text == "пуста");
+            EXPECT_FALSE(shownFilled && filled && text == "пуста") << "painted \"пуста\" on a filled cell";
+        }
+        EXPECT_TRUE(shownFilled) << "no paint showed the filled cell";
+        EXPECT_TRUE(shownEmptied) << "no paint showed the emptied cell";
     }
     W(Form1->Label2)->removeEventFilter(&log);
 }

@@ -162,6 +162,8 @@ void Scheduler::Settle(std::int64_t now)
 
 void Scheduler::RunDue()
 {
+    // The alarm that called is spent: whatever comes next is asked for anew.
+    lastWake_ = -2;
     const std::int64_t now = clock_->NowUs();
     for (int guard = 0; guard < 1000 && FireEarliestDue(now, !manual_); ++guard) {
     }
