@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up time, memory and idle CPU of zelmora and help on a private Xvfb,
 each held to the floor: a bare Qt window of the same size at the same place
-with one 10 ms timer (floor_window).
+and nothing else (floor_window). Wake-ups per case: idle_wakeups.py.
 
 Per run every program is started alone, in an order that turns round from
 run to run, and left idle for 1 s before the next one starts:
