@@ -484,6 +484,36 @@ TEST_F(VclTest, NothingIsDueWhileEveryTimerSleeps)
     AppScheduler().OnWakeChanged = backend;
 }
 
+// The back end's alarm calls RunDue once per wake-up: it settles too, so the
+// slow word and the fast correction come in that one call.
+TEST_F(VclTest, AWakeUpOfTheAlarmSettlesItsFastTimers)
+{
+    auto* status = Put<TLabel>(form, 8, 8, 100, 20);
+    auto* fast = new TTimer(form);
+    fast->SetInterval(1);
+    fast->OnTimer = [&](TObject*) { status->SetCaption("full"); };
+    auto* slow = new TTimer(form);
+    slow->SetInterval(100);
+    slow->OnTimer = [&](TObject*) { status->SetCaption("empty"); };
+    ShowForm();
+    std::vector<std::string> writes;
+    status->OnChange = [&](TObject*) { writes.push_back(status->Caption()); };
+    for (int wake = 1; wake <= 3; ++wake) {
+        SCOPED_TRACE(wake);
+        writes.clear();
+        // Time passes with no tick on the way; then the alarm rings.
+        testing_support::Clock().SetUs(fast->Asleep() ? slow->DueUs() : fast->DueUs());
+        AppScheduler().RunDue();
+        if (wake == 1) {
+            EXPECT_EQ(writes, (std::vector<std::string>{"full"}));
+        } else {
+            EXPECT_EQ(writes, (std::vector<std::string>{"empty", "full"}));
+        }
+        EXPECT_EQ(status->Caption(), "full");
+        EXPECT_TRUE(fast->Asleep()) << "the fast timer did not confirm its correction";
+    }
+}
+
 // 4. Mouse moves ------------------------------------------------------------------------------
 
 TEST_F(VclTest, MouseMovesReachOnlyTheControlUnderThePointer)

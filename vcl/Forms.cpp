@@ -120,7 +120,10 @@ int TForm::ShowModal()
     modal_ = true;
     modalResult_ = mrNone;
     TWinControl::SetVisible(true);
-    peer_->RunModal();
+    {
+        Scheduler::NestedLoop loop;
+        peer_->RunModal();
+    }
     modal_ = false;
     TWinControl::SetVisible(false);
     NoteWrite(this, "ModalResult", std::to_string(modalResult_));
@@ -243,10 +246,12 @@ void TApplication::ShowException(const std::exception& e)
     // (or in a character that sorts before it).
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
     NoteWrite(this, "Exception", text);
-    if (OnException)
+    if (OnException) {
         OnException(text);
-    else
+    } else {
+        Scheduler::NestedLoop loop;
         TheBackend().ShowError(title_, text);
+    }
 }
 
 void TApplication::HandleException()

@@ -74,7 +74,9 @@ void Scheduler::Rescheduled()
 void Scheduler::WakeAll()
 {
     anyAsleep_ = false;
-    const std::int64_t now = clock_->NowUs();
+    // Within a wake-up its own instant: ticks due between it and the handler
+    // that wrote have not come yet.
+    const std::int64_t now = instant_ >= 0 ? instant_ : clock_->NowUs();
     for (TTimer* t : timers_) {
         if (!t->asleep_) continue;
         t->asleep_ = false;
@@ -165,11 +167,17 @@ void Scheduler::RunDue()
     // The alarm that called is spent: whatever comes next is asked for anew.
     lastWake_ = -2;
     const std::int64_t now = clock_->NowUs();
+    const std::int64_t outer = instant_;
+    instant_ = now;
     for (int guard = 0; guard < 1000 && FireEarliestDue(now, !manual_); ++guard) {
     }
     Settle(now);
+    instant_ = outer;
     Rescheduled();
 }
+
+Scheduler::NestedLoop::NestedLoop() : outer_(AppScheduler().instant_) { AppScheduler().instant_ = -1; }
+Scheduler::NestedLoop::~NestedLoop() { AppScheduler().instant_ = outer_; }
 
 void Scheduler::AdvanceUs(std::int64_t us)
 {

@@ -121,6 +121,20 @@ public:
     std::function<void(const TComponent* who, const char* what, const std::string& value)> OnWrite;
     std::uint64_t Generation() const { return generation_; }
 
+    // Around a nested message loop run from a handler (a modal window, a
+    // message box): inside it, time is the clock's again, not the instant of
+    // the wake-up that ran the handler.
+    class NestedLoop {
+    public:
+        NestedLoop();
+        ~NestedLoop();
+        NestedLoop(const NestedLoop&) = delete;
+        NestedLoop& operator=(const NestedLoop&) = delete;
+
+    private:
+        std::int64_t outer_;
+    };
+
     // On by default; off, every timer ticks at every period.
     void SetSleeping(bool sleeping);
     bool Sleeping() const { return sleeping_; }
@@ -152,6 +166,8 @@ private:
     // The timer whose regular tick runs now, and the time that tick was due.
     const TTimer* firing_ = nullptr;
     std::int64_t firingDue_ = 0;
+    // Real clock: the instant a running wake-up fires its ticks at, or -1.
+    std::int64_t instant_ = -1;
 };
 
 Scheduler& AppScheduler();
