@@ -84,6 +84,25 @@ public:
         rect_ = QRect(l, t, w, h);
         Later();
     }
+    void SetFont(const TFont& f) override
+    {
+        QtPeer::SetFont(f);
+        extents_.clear();
+    }
+    // Measuring shapes the text, which costs more than the rest of a tick:
+    // the few words a label takes turns with are measured once per font.
+    void TextExtent(const std::string& text, int& width, int& height) override
+    {
+        for (const auto& e : extents_)
+            if (e.text == text) {
+                width = e.width;
+                height = e.height;
+                return;
+            }
+        QtPeer::TextExtent(text, width, height);
+        if (extents_.size() >= 8) extents_.erase(extents_.begin());
+        extents_.push_back({text, width, height});
+    }
 
 protected:
     QString ReadText() override { return text_; }
@@ -106,6 +125,11 @@ private:
     QString text_;
     QRect rect_;
     bool posted_ = false;
+    struct Extent {
+        std::string text;
+        int width, height;
+    };
+    std::vector<Extent> extents_;
 };
 
 // Editors --------------------------------------------------------------------------------
