@@ -30,7 +30,6 @@ same geometry, and the goal beside it. Figures only; nothing passes or fails.
     idle_wakeups.py --zelmora PATH --help-program PATH --floor PATH [--runs N] [--idle S]
 """
 
-import argparse
 import os
 import statistics
 import subprocess
@@ -170,16 +169,7 @@ def one_run(display, cases, idle):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("--zelmora", required=True)
-    ap.add_argument("--help-program", required=True, help="the help program")
-    ap.add_argument("--floor", required=True, help="floor_window")
-    ap.add_argument("--runs", type=int, default=3)
-    ap.add_argument("--idle", type=float, default=10.0, help="seconds measured per run")
-    args = ap.parse_args()
-    # The programs start in a folder of the display's own.
-    for name in ("zelmora", "help_program", "floor"):
-        setattr(args, name, os.path.abspath(getattr(args, name)))
+    args = si.parse_args(__doc__, 3, 10.0, "seconds measured per run")
 
     def floor(label, geometry):
         _, (w, h), (x, y) = geometry
@@ -199,12 +189,7 @@ def main():
         Case("help", "floor 441x111", [args.help_program], si.HELP[0], goal=GOAL_EMPTY),
     ]
     started = time.monotonic()
-    with harness.Display() as display:
-        for run in range(args.runs):
-            # Turning the order round moves the active window (the one whose
-            # caret blinks) from case to case.
-            k = run % len(cases)
-            one_run(display, cases[k:] + cases[:k], args.idle)
+    si.turning_runs(cases, args.runs, lambda display, order: one_run(display, order, args.idle))
 
     by_label = {c.label: c for c in cases}
     print(f"idle wake-ups and CPU under Xvfb: medians of {args.runs} runs ({args.idle:g} s each), "
