@@ -56,8 +56,9 @@ private:
 //  - When the count moves, every sleeper wakes. Its next tick is the first of
 //    its phase points (due + k * period) that had not yet come in a run where
 //    it never slept: after the present moment, or at this very moment when it
-//    comes after the timer ticking now in creation order. Paced timers keep
-//    their exact phase and pace.
+//    comes after the timer ticking now in creation order. Within a wake-up of
+//    the real clock the present moment is the instant that wake-up fires its
+//    ticks at. Paced timers keep their exact phase and pace.
 //
 // Why that is safe: a timer handler changes program state only through the
 // class library (setters; clicks of controls whose handlers do the work) or
@@ -72,6 +73,9 @@ private:
 // manager, the focus, the caret) is read by no handler. Code that changes
 // such state behind the class library's back (a test loading the cell store
 // directly) calls NoteActivity() itself.
+//
+// The back end sets no alarm while every timer sleeps (NextDueUs() is -1) and
+// is told the next due time as soon as one wakes.
 //
 // Settling: after the due ticks of one wake-up have fired, each fast timer
 // (interval below MinTimerInterval) that has seen the count move since its
