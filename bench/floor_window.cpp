@@ -1,10 +1,9 @@
-// The floor for start-up, memory and idle figures: a bare Qt window of a given
-// client size at a given place, with one 10 ms timer that does nothing, so a
+// The floor for start-up, memory, idle CPU and wake-up figures: a bare Qt
+// window of a given client size at a given place and nothing else, so a
 // program measured against it is charged only for what it adds to the toolkit.
 //
 //     floor_window TITLE WIDTH HEIGHT LEFT TOP
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -20,9 +19,6 @@ int main(int argc, char** argv)
     QWidget window;
     window.setWindowTitle(QString::fromUtf8(argv[1]));
     window.setGeometry(std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[2]), std::atoi(argv[3]));
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [] {});
-    tick.start(10);
     window.show();
     return app.exec();
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up time, memory and idle CPU of zelmora and help on a private Xvfb,
 each held to the floor: a bare Qt window of the same size at the same place
-with one 10 ms timer (floor_window).
+and nothing else (floor_window). Wake-ups per case: idle_wakeups.py.
 
 Per run every program is started alone, in an order that turns round from
 run to run, and left idle for 1 s before the next one starts:
@@ -159,18 +159,37 @@ def one_run(display, programs, idle):
             stop(proc)
 
 
+def turning_runs(programs, runs, run_once):
+    """Calls run_once(display, order) per run on one private Xvfb, the order
+    turned round by one from run to run: whatever the earlier programs cost
+    the later ones (start-up, the active window) falls on all of them alike."""
+    with harness.Display() as display:
+        for run in range(runs):
+            k = run % len(programs)
+            run_once(display, programs[k:] + programs[:k])
+
+
 def ratio(value, floor):
     return f"{value / floor:7.2f}" if floor > 0 else "    n/a"
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+def parse_args(doc, runs, idle, idle_help):
+    """The programs to measure (made absolute: they start in a folder of the
+    display's own), the number of runs and the seconds measured per run."""
+    ap = argparse.ArgumentParser(description=doc.split("\n\n")[0])
     ap.add_argument("--zelmora", required=True)
     ap.add_argument("--help-program", required=True, help="the help program")
     ap.add_argument("--floor", required=True, help="floor_window")
-    ap.add_argument("--runs", type=int, default=5)
-    ap.add_argument("--idle", type=float, default=5.0, help="seconds of idle CPU measured per run")
+    ap.add_argument("--runs", type=int, default=runs)
+    ap.add_argument("--idle", type=float, default=idle, help=idle_help)
     args = ap.parse_args()
+    for name in ("zelmora", "help_program", "floor"):
+        setattr(args, name, os.path.abspath(getattr(args, name)))
+    return args
+
+
+def main():
+    args = parse_args(__doc__, 5, 5.0, "seconds of idle CPU measured per run")
 
     def floor(label, geometry):
         title, (w, h), (x, y) = geometry
@@ -185,12 +204,7 @@ def main():
         Program("help", "floor 441x111", [args.help_program], HELP[0]),
     ]
     started = time.monotonic()
-    with harness.Display() as display:
-        for run in range(args.runs):
-            # Turning the order round spreads whatever the earlier, idle
-            # programs cost the later ones' start-up over all of them.
-            k = run % len(programs)
-            one_run(display, programs[k:] + programs[:k], args.idle)
+    turning_runs(programs, args.runs, lambda display, order: one_run(display, order, args.idle))
 
     by_label = {p.label: p for p in programs}
     print(f"start-up, memory and idle CPU under Xvfb: medians of {args.runs} runs "

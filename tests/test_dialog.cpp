@@ -290,6 +290,7 @@ TEST_F(Dialog, OtherWindowsTakeNoInputWhileTheQuestionWaitsButTimersTick)
         Advance(90);
         EXPECT_EQ(Form1->Label2->Caption(), "пуста");
         Cells.CellText[2] = "z";
+        vcl::NoteActivity(); // the store changed behind the class library's back
         Advance(10);
         EXPECT_EQ(Form1->Label2->Caption(), "заполнена");
         ClickCancel();

@@ -368,6 +368,7 @@ TEST_F(MainWindowTest, StatusWordFollowsTheCurrentCellOnTheTimers)
 
     // An empty cell that becomes current reads the same way.
     Cells.CellText[1] = "есть";
+    vcl::NoteActivity(); // the store changed behind the class library's back
     Advance(Tick);
     ASSERT_EQ(Form1->Label2->Caption(), "заполнена");
     Press(Form1->BitBtn2);

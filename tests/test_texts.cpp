@@ -69,6 +69,7 @@ TEST_F(ShownTexts, AreAllWritableInCodePage1251)
     Advance(20 * vcl::MinTimerInterval);
     for (TForm* form : std::initializer_list<TForm*>{Form1, Form2, Form3, Form4, Form5}) Collect(form);
     Cells.CellText[Cells.CurrentCell] = "текст";
+    vcl::NoteActivity(); // the store changed behind the class library's back
     Advance(vcl::MinTimerInterval);
     Collect(Form1);
     // Each question, read while the dialog asks it.

@@ -257,8 +257,17 @@ const TimerCase kTimerCases[] = {
     {"creation order, not restart order", {{30, true}, {60, true}}, false, {{10, 0, 'i', 50}}, 60, "0@60 1@60"},
 };
 
+// Handlers here only log, which is no write the class library sees: the
+// timers would sleep after their first tick. The pace is that of timers
+// ticking at every period; sleeping has tests of its own.
+struct TickingAlways {
+    TickingAlways() { AppScheduler().SetSleeping(false); }
+    ~TickingAlways() { AppScheduler().SetSleeping(true); }
+};
+
 TEST(Timers, FollowTheirScriptOnTheManualClock)
 {
+    TickingAlways ticking;
     for (const TimerCase& row : kTimerCases) {
         SCOPED_TRACE(row.name);
         const std::int64_t t0 = testing_support::Clock().NowUs();
@@ -296,9 +305,11 @@ TEST_F(VclTest, TimersTickInsideAModalLoop)
 {
     auto* timer = new TTimer(form);
     timer->SetInterval(20);
+    auto* count = Put<TLabel>(form, 8, 8, 50, 20);
     int ticks = 0, ticksInside = -1;
     bool modalInside = false;
-    timer->OnTimer = [&](TObject*) { ++ticks; };
+    // Each tick shows something new, so none of them is idle.
+    timer->OnTimer = [&](TObject*) { count->SetCaption(std::to_string(++ticks)); };
     Queue([&] {
         modalInside = form->Modal();
         Advance(100);
@@ -308,6 +319,199 @@ TEST_F(VclTest, TimersTickInsideAModalLoop)
     form->ShowModal();
     EXPECT_TRUE(modalInside);
     EXPECT_EQ(ticksInside, 5);
+}
+
+// Idle timers sleep ----------------------------------------------------------------------------
+
+struct SleepTimer {
+    unsigned interval;
+    // What a tick does: 'k' writes "k" into its label, 'n' writes its own tick
+    // count, 'c' copies the next timer's label into its own, 'e' and 'f'
+    // write "empty" and "full" into the shared status label.
+    char does;
+};
+
+struct SleepEvent {
+    int at;
+    // 'c' a click on a button, 'w' a new caption written from code, 'u' the
+    // same caption written again.
+    char what;
+};
+
+struct SleepCase {
+    const char* name;
+    std::vector<SleepTimer> timers; // in creation order
+    std::vector<SleepEvent> events;
+    int until;
+    const char* ticks; // "timer@ms" with sleeping timers, in firing order
+    bool allAsleep;    // at the end
+};
+
+const SleepCase kSleepCases[] = {
+    {"an idle timer sleeps after a tick that wrote nothing", {{1, 'k'}}, {}, 300, "0@10 0@10", true},
+    {"a click wakes it, and it ticks in phase", {{70, 'k'}}, {{200, 'c'}}, 400, "0@70 0@140 0@210", true},
+    {"a write from code wakes it, an unchanged one does not", {{70, 'k'}}, {{160, 'u'}, {250, 'w'}}, 400,
+     "0@70 0@140 0@280", true},
+    {"a paced timer keeps its phase across sleep", {{100, 'k'}}, {{250, 'c'}, {730, 'c'}}, 900,
+     "0@100 0@200 0@300 0@800", true},
+    {"a phase point already past when the event comes is not ticked", {{100, 'k'}}, {{300, 'c'}}, 500,
+     "0@100 0@200 0@400", true},
+    {"a tick that writes keeps its timer awake", {{70, 'n'}}, {}, 300, "0@70 0@140 0@210 0@280", false},
+    {"a sleeper due at the writer's instant and after it ticks then", {{100, 'n'}, {50, 'c'}}, {}, 300,
+     "1@50 0@100 1@100 1@150 0@200 1@200 1@250 0@300 1@300", false},
+    {"a sleeper due at the writer's instant and before it waits a period", {{50, 'c'}, {100, 'n'}}, {}, 300,
+     "0@50 1@100 0@150 0@200 1@200 0@250 0@300 1@300", false},
+    {"the fast correction of a slow write comes in the same instant", {{1, 'f'}, {100, 'e'}}, {}, 300,
+     "0@10 0@10 1@100 0@100 0@100 1@200 0@200 0@200 1@300 0@300 0@300", false},
+    {"settling reaches a fast timer created after the writer", {{100, 'e'}, {1, 'f'}}, {}, 200,
+     "1@10 1@10 0@100 1@100 1@100 0@200 1@200 1@200", false},
+};
+
+struct SleepRun {
+    std::string ticks;
+    std::vector<std::string> writes; // the labels' writes, "ms label=value"
+    std::uint64_t handlerRuns = 0;
+    bool allAsleep = false;
+};
+
+SleepRun PlaySleepCase(TForm* form, const SleepCase& row, bool sleeping)
+{
+    AppScheduler().SetSleeping(sleeping);
+    SleepRun run;
+    const std::int64_t t0 = testing_support::Clock().NowUs();
+    auto ms = [t0] { return std::to_string((testing_support::Clock().NowUs() - t0) / 1000); };
+    auto* status = Put<TLabel>(form, 200, 8, 100, 20);
+    status->SetName("status");
+    auto* other = Put<TLabel>(form, 200, 40, 100, 20);
+    other->SetName("other");
+    auto* button = Put<TButton>(form, 200, 70, 75, 25);
+    std::vector<TLabel*> labels;
+    std::vector<std::unique_ptr<TTimer>> timers;
+    for (const SleepTimer& st : row.timers) {
+        const size_t i = timers.size();
+        labels.push_back(Put<TLabel>(form, 8, 8 + 24 * int(i), 100, 20));
+        labels.back()->SetName("label" + std::to_string(i));
+        auto t = std::make_unique<TTimer>(nullptr);
+        t->SetInterval(st.interval);
+        t->OnTimer = [&run, &labels, status, ms, i, does = st.does, count = 0](TObject*) mutable {
+            run.ticks += (run.ticks.empty() ? "" : " ") + std::to_string(i) + "@" + ms();
+            ++count;
+            switch (does) {
+            case 'k': labels[i]->SetCaption("k"); break;
+            case 'n': labels[i]->SetCaption(std::to_string(count)); break;
+            case 'c': labels[i]->SetCaption(labels[(i + 1) % labels.size()]->Caption()); break;
+            case 'e': status->SetCaption("empty"); break;
+            case 'f': status->SetCaption("full"); break;
+            }
+        };
+        timers.push_back(std::move(t));
+    }
+    form->Show();
+    Pump();
+    AppScheduler().OnWrite = [&](const TComponent* who, const char* what, const std::string& value) {
+        if (dynamic_cast<const TLabel*>(who) && std::string(what) == "Text")
+            run.writes.push_back(ms() + " " + who->Name() + "=" + value);
+    };
+    const std::uint64_t ticks0 = AppScheduler().Ticks();
+    int written = 0;
+    for (int now = 1; now <= row.until; ++now) {
+        Advance(1);
+        for (const SleepEvent& e : row.events) {
+            if (e.at != now) continue;
+            if (e.what == 'c') MouseClick(button, 30, 12);
+            if (e.what == 'w') other->SetCaption("w" + std::to_string(++written));
+            if (e.what == 'u') other->SetCaption(other->Caption());
+        }
+    }
+    run.handlerRuns = AppScheduler().Ticks() - ticks0;
+    run.allAsleep = AppScheduler().NextDueUs() < 0;
+    AppScheduler().OnWrite = nullptr;
+    AppScheduler().SetSleeping(true);
+    timers.clear();
+    for (TLabel* l : labels) delete l;
+    delete status;
+    delete other;
+    delete button;
+    return run;
+}
+
+TEST_F(VclTest, IdleTimersSleepAndWakeInPhase)
+{
+    for (const SleepCase& row : kSleepCases) {
+        SCOPED_TRACE(row.name);
+        const SleepRun asleep = PlaySleepCase(form, row, true);
+        const SleepRun ticking = PlaySleepCase(form, row, false);
+        EXPECT_EQ(asleep.ticks, row.ticks);
+        EXPECT_EQ(asleep.allAsleep, row.allAsleep);
+        EXPECT_FALSE(ticking.allAsleep);
+        // What the sleeps skipped would have written nothing.
+        EXPECT_EQ(asleep.writes, ticking.writes);
+        EXPECT_LE(asleep.handlerRuns, ticking.handlerRuns);
+        if (row.allAsleep) {
+            EXPECT_LT(asleep.handlerRuns, ticking.handlerRuns);
+        }
+    }
+}
+
+TEST_F(VclTest, NothingIsDueWhileEveryTimerSleeps)
+{
+    auto* label = Put<TLabel>(form, 8, 8, 100, 20);
+    auto* button = Put<TButton>(form, 8, 40, 75, 25);
+    auto* timer = new TTimer(form);
+    timer->SetInterval(1);
+    timer->OnTimer = [&](TObject*) { label->SetCaption("same"); };
+    std::vector<std::int64_t> alarms;
+    auto backend = AppScheduler().OnWakeChanged;
+    AppScheduler().OnWakeChanged = [&](std::int64_t due) {
+        alarms.push_back(due);
+        backend(due);
+    };
+    ShowForm();
+    Advance(100);
+    EXPECT_TRUE(timer->Asleep());
+    EXPECT_EQ(AppScheduler().NextDueUs(), -1);
+    ASSERT_FALSE(alarms.empty());
+    EXPECT_EQ(alarms.back(), -1) << "the alarm was left armed";
+
+    // A user's click asks for a wake-up again, at the timer's next phase point.
+    alarms.clear();
+    const std::int64_t now = testing_support::Clock().NowUs();
+    MouseClick(button, 30, 12);
+    EXPECT_FALSE(timer->Asleep());
+    ASSERT_FALSE(alarms.empty());
+    EXPECT_GT(alarms.back(), now);
+    EXPECT_LE(alarms.back(), now + MinTimerInterval * 1000);
+    AppScheduler().OnWakeChanged = backend;
+}
+
+// The back end's alarm calls RunDue once per wake-up: it settles too, so the
+// slow word and the fast correction come in that one call.
+TEST_F(VclTest, AWakeUpOfTheAlarmSettlesItsFastTimers)
+{
+    auto* status = Put<TLabel>(form, 8, 8, 100, 20);
+    auto* fast = new TTimer(form);
+    fast->SetInterval(1);
+    fast->OnTimer = [&](TObject*) { status->SetCaption("full"); };
+    auto* slow = new TTimer(form);
+    slow->SetInterval(100);
+    slow->OnTimer = [&](TObject*) { status->SetCaption("empty"); };
+    ShowForm();
+    std::vector<std::string> writes;
+    status->OnChange = [&](TObject*) { writes.push_back(status->Caption()); };
+    for (int wake = 1; wake <= 3; ++wake) {
+        SCOPED_TRACE(wake);
+        writes.clear();
+        // Time passes with no tick on the way; then the alarm rings.
+        testing_support::Clock().SetUs(fast->Asleep() ? slow->DueUs() : fast->DueUs());
+        AppScheduler().RunDue();
+        if (wake == 1) {
+            EXPECT_EQ(writes, (std::vector<std::string>{"full"}));
+        } else {
+            EXPECT_EQ(writes, (std::vector<std::string>{"empty", "full"}));
+        }
+        EXPECT_EQ(status->Caption(), "full");
+        EXPECT_TRUE(fast->Asleep()) << "the fast timer did not confirm its correction";
+    }
 }
 
 // 4. Mouse moves ------------------------------------------------------------------------------

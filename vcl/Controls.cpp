@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "Forms.h"
+#include "Scheduler.h"
 
 namespace vcl {
 
 TControl::TControl(TComponent* owner, TPeerKind kind) : TComponent(owner)
 {
     peer_ = TheBackend().CreatePeer(this, kind);
+    NoteActivity();
 }
 
 TControl::~TControl()
@@ -19,6 +21,7 @@ TControl::~TControl()
         auto& list = parent_->controls_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
+    NoteActivity();
 }
 
 TWinControl::~TWinControl()
@@ -36,6 +39,7 @@ void TControl::SetParent(TWinControl* parent)
     }
     parent_ = parent;
     if (parent_) parent_->controls_.push_back(this);
+    NoteWrite(this, "Parent", parent_ ? parent_->Name() : "");
     peer_->SetParent(parent_ ? parent_->peer_.get() : nullptr);
     ApplyFont();
     peer_->SetColor(color_);
@@ -43,6 +47,9 @@ void TControl::SetParent(TWinControl* parent)
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {
+    if (left != left_ || top != top_ || width != width_ || height != height_)
+        NoteWrite(this, "Bounds", std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(width) + "," +
+                                      std::to_string(height));
     left_ = left;
     top_ = top;
     width_ = width;
@@ -54,6 +61,7 @@ void TControl::SetVisible(bool visible)
 {
     if (visible == visible_) return;
     visible_ = visible;
+    NoteWrite(this, "Visible", visible ? "1" : "0");
     peer_->SetVisible(visible);
 }
 
@@ -61,6 +69,7 @@ void TControl::SetEnabled(bool enabled)
 {
     if (enabled == enabled_) return;
     enabled_ = enabled;
+    NoteWrite(this, "Enabled", enabled ? "1" : "0");
     peer_->SetEnabled(enabled);
 }
 
@@ -80,12 +89,14 @@ void TControl::SetText(const std::string& text)
     if (textStale_) Text();
     if (text == text_) return;
     text_ = peer_->SetText(text);
+    NoteWrite(this, "Text", text_);
     AfterTextWrite();
     Change();
 }
 
 void TControl::Change()
 {
+    NoteWrite(this, "OnChange", "");
     if (OnChange) OnChange(this);
 }
 
@@ -97,6 +108,9 @@ const TFont& TControl::Font() const
 
 void TControl::SetFont(const TFont& font)
 {
+    if (parentFont_ || !(font == font_))
+        NoteWrite(this, "Font", font.Name + " " + std::to_string(font.Height) + (font.Bold ? " bold " : " ") +
+                                    std::to_string(font.Color));
     font_ = font;
     parentFont_ = false;
     ApplyFont();
@@ -113,23 +127,34 @@ void TControl::ApplyFont()
 
 void TControl::SetColor(TColor color)
 {
+    if (color != color_) NoteWrite(this, "Color", std::to_string(color));
     color_ = color;
     peer_->SetColor(color);
 }
 
-void TControl::SetCursor(TCursor cursor) { peer_->SetCursor(cursor); }
+void TControl::SetCursor(TCursor cursor)
+{
+    NoteWrite(this, "Cursor", std::to_string(int(cursor)));
+    peer_->SetCursor(cursor);
+}
 
 void TControl::SetTabStop(bool tabStop)
 {
+    if (tabStop != tabStop_) NoteWrite(this, "TabStop", tabStop ? "1" : "0");
     tabStop_ = tabStop;
     peer_->SetTabStop(tabStop);
 }
 
 bool TControl::Focused() const { return peer_->Focused(); }
-void TControl::SetFocus() { peer_->SetFocus(); }
+void TControl::SetFocus()
+{
+    NoteWrite(this, "Focus", "");
+    peer_->SetFocus();
+}
 
 void TControl::Click()
 {
+    NoteWrite(this, "OnClick", "");
     if (OnClick) OnClick(this);
 }
 
@@ -142,22 +167,25 @@ TForm* TControl::ParentForm() const
 
 void TControl::UserClick()
 {
+    NoteActivity();
     Application->Guard([&] { Click(); });
 }
 
 void TControl::UserChangedText()
 {
     textStale_ = true;
+    NoteActivity();
     Application->Guard([&] { Change(); });
 }
 
 void TControl::UserMouseMove(int x, int y)
 {
+    NoteActivity();
     if (!OnMouseMove) return;
     Application->Guard([&] { OnMouseMove(this, TShiftState::None, x, y); });
 }
 
-void TControl::UserChangedValue(int) {}
+void TControl::UserChangedValue(int) { NoteActivity(); }
 
 // Buttons -------------------------------------------------------------------
 
@@ -169,12 +197,14 @@ void TButton::Click()
 
 void TBitBtn::SetGlyph(const TGlyph& glyph)
 {
+    if (!(glyph == glyph_)) NoteWrite(this, "Glyph", glyph.Text);
     glyph_ = glyph;
     peer_->SetGlyph(glyph);
 }
 
 void TBitBtn::SetKind(TBitBtnKind kind)
 {
+    NoteWrite(this, "Kind", std::to_string(int(kind)));
     kind_ = kind;
     switch (kind) {
     case TBitBtnKind::bkOK:
@@ -231,6 +261,7 @@ void TRadioButton::SetChecked(bool checked)
 {
     if (checked == checked_) return;
     checked_ = checked;
+    NoteWrite(this, "Checked", checked ? "1" : "0");
     peer_->SetChecked(checked);
     if (!checked || !Parent()) return;
     for (TControl* sibling : Parent()->Controls())
@@ -239,6 +270,7 @@ void TRadioButton::SetChecked(bool checked)
 
 void TRadioButton::UserChangedValue(int value)
 {
+    NoteActivity();
     // The user can check a button, never uncheck the last one of a group: a
     // click on the checked button leaves it checked.
     if (value)
@@ -257,6 +289,7 @@ TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner, TPeerKind::TrackBar
 
 void TTrackBar::SetRange(int min, int max)
 {
+    if (min != min_ || std::max(min, max) != max_) NoteWrite(this, "Range", std::to_string(min) + "," + std::to_string(max));
     min_ = min;
     max_ = std::max(min, max);
     peer_->SetRange(min_, max_);
@@ -271,12 +304,14 @@ void TTrackBar::SetPosition(int position)
         return;
     }
     position_ = position;
+    NoteWrite(this, "Position", std::to_string(position));
     peer_->SetPosition(position);
     Change();
 }
 
 void TTrackBar::UserChangedValue(int value)
 {
+    NoteActivity();
     Application->Guard([&] { SetPosition(value); });
 }
 
@@ -293,6 +328,7 @@ TTabPage* TTabbedNotebook::AddPage(const std::string& caption)
     page->SetParent(this);
     pages_.push_back(page);
     captions_.push_back(caption);
+    NoteWrite(this, "Page", caption);
     peer_->SetTabs(captions_, tabFont_);
     Relayout();
     return page;
@@ -300,6 +336,7 @@ TTabPage* TTabbedNotebook::AddPage(const std::string& caption)
 
 void TTabbedNotebook::SetTabFont(const TFont& font)
 {
+    NoteWrite(this, "TabFont", font.Name);
     tabFont_ = font;
     peer_->SetTabs(captions_, tabFont_);
 }
@@ -307,6 +344,7 @@ void TTabbedNotebook::SetTabFont(const TFont& font)
 void TTabbedNotebook::SetPageIndex(int index)
 {
     if (index < 0 || index >= PageCount()) return;
+    if (index != pageIndex_) NoteWrite(this, "PageIndex", std::to_string(index));
     pageIndex_ = index;
     peer_->SetPageIndex(index);
     Relayout();
@@ -322,6 +360,7 @@ void TTabbedNotebook::Relayout()
 
 void TTabbedNotebook::UserChangedValue(int value)
 {
+    NoteActivity();
     Application->Guard([&] { SetPageIndex(value); });
 }
 

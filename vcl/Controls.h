@@ -8,6 +8,7 @@
 #include "Classes.h"
 #include "Graphics.h"
 #include "Peer.h"
+#include "Scheduler.h"
 
 namespace vcl {
 
@@ -121,9 +122,17 @@ public:
     explicit TButton(TComponent* owner) : TWinControl(owner, TPeerKind::Button) { SetTabStop(true); }
     int ModalResult = 0;
     bool Default() const { return default_; }
-    void SetDefault(bool v) { default_ = v; }
+    void SetDefault(bool v)
+    {
+        if (v != default_) NoteWrite(this, "Default", v ? "1" : "0");
+        default_ = v;
+    }
     bool Cancel() const { return cancel_; }
-    void SetCancel(bool v) { cancel_ = v; }
+    void SetCancel(bool v)
+    {
+        if (v != cancel_) NoteWrite(this, "Cancel", v ? "1" : "0");
+        cancel_ = v;
+    }
     void Click() override;
     bool IsButton() const override { return true; }
 
@@ -174,16 +183,37 @@ protected:
 class TEdit : public TWinControl {
 public:
     explicit TEdit(TComponent* owner) : TWinControl(owner, TPeerKind::Edit) { SetTabStop(true); }
-    void SelectText(int start, int length) { peer_->SelectText(start, length); }
+    void SelectText(int start, int length)
+    {
+        NoteActivity();
+        peer_->SelectText(start, length);
+    }
 };
 
 class TRichEdit : public TWinControl {
 public:
     explicit TRichEdit(TComponent* owner);
-    void SetAlignment(TAlignment a) { peer_->SetAlignment(a); }
-    void SetScrollBars(TScrollStyle s) { peer_->SetScrollBars(s); }
-    void SetWordWrap(bool w) { peer_->SetWordWrap(w); }
-    void SelectText(int start, int length) { peer_->SelectText(start, length); }
+    // Looks the class library does not keep: each call counts as a write.
+    void SetAlignment(TAlignment a)
+    {
+        NoteActivity();
+        peer_->SetAlignment(a);
+    }
+    void SetScrollBars(TScrollStyle s)
+    {
+        NoteActivity();
+        peer_->SetScrollBars(s);
+    }
+    void SetWordWrap(bool w)
+    {
+        NoteActivity();
+        peer_->SetWordWrap(w);
+    }
+    void SelectText(int start, int length)
+    {
+        NoteActivity();
+        peer_->SelectText(start, length);
+    }
     bool WantsReturn() const override { return true; }
 };
 
@@ -208,7 +238,11 @@ private:
 class TBevel : public TControl {
 public:
     explicit TBevel(TComponent* owner) : TControl(owner, TPeerKind::Bevel) {}
-    void SetStyle(TBevelStyle s) { peer_->SetBevelStyle(s); }
+    void SetStyle(TBevelStyle s)
+    {
+        NoteActivity();
+        peer_->SetBevelStyle(s);
+    }
 };
 
 class TTrackBar : public TWinControl {

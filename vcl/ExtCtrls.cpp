@@ -1,18 +1,14 @@
 #include "ExtCtrls.h"
 
 #include <algorithm>
+#include <string>
 
 #include "Forms.h"
 #include "Scheduler.h"
 
 namespace vcl {
 
-namespace {
-std::int64_t PeriodUs(unsigned interval)
-{
-    return std::int64_t(std::max<unsigned>(interval, MinTimerInterval)) * 1000;
-}
-} // namespace
+std::int64_t TTimer::PeriodUs() const { return std::int64_t(std::max<unsigned>(interval_, MinTimerInterval)) * 1000; }
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner)
 {
@@ -24,7 +20,10 @@ TTimer::~TTimer() { AppScheduler().Remove(this); }
 
 void TTimer::Restart()
 {
-    due_ = AppScheduler().GetClock().NowUs() + PeriodUs(interval_);
+    due_ = AppScheduler().GetClock().NowUs() + PeriodUs();
+    ticked_ = false;
+    quietGen_ = 0;
+    asleep_ = false;
     AppScheduler().Rescheduled();
 }
 
@@ -32,6 +31,7 @@ void TTimer::SetInterval(unsigned ms)
 {
     if (ms == interval_) return;
     interval_ = ms;
+    NoteWrite(this, "Interval", std::to_string(ms));
     if (enabled_) Restart();
 }
 
@@ -39,22 +39,26 @@ void TTimer::SetEnabled(bool enabled)
 {
     if (enabled == enabled_) return;
     enabled_ = enabled;
-    if (enabled_)
+    NoteWrite(this, "Enabled", enabled ? "1" : "0");
+    if (enabled_) {
         Restart();
-    else
+    } else {
+        asleep_ = false;
         AppScheduler().Rescheduled();
+    }
 }
 
-void TTimer::Tick(std::int64_t now)
+void TTimer::Advance(std::int64_t now)
 {
     // The next period is counted from this tick's due time, so the pace does
     // not drift; a tick that came late by more than a period is not made up.
-    std::int64_t next = due_ + PeriodUs(interval_);
-    if (next <= now) next = now + PeriodUs(interval_);
+    std::int64_t next = due_ + PeriodUs();
+    if (next <= now) next = now + PeriodUs();
     due_ = next;
-    // A tick whose handler is still running (a message box inside it) is not
-    // entered again.
-    if (inTick_) return;
+}
+
+void TTimer::RunHandler()
+{
     inTick_ = true;
     Application->Guard([&] {
         if (OnTimer) OnTimer(this);

@@ -8,7 +8,8 @@ namespace vcl {
 
 // Writing an unchanged value does nothing and keeps the phase; a new interval
 // on a running timer restarts its period; enabling starts a full period;
-// disabling stops it with no further tick.
+// disabling stops it with no further tick. A timer whose tick wrote nothing
+// sleeps until something happens (Scheduler.h says when and why).
 class TTimer : public TComponent {
 public:
     explicit TTimer(TComponent* owner);
@@ -22,15 +23,28 @@ public:
 
     // The scheduler's side.
     bool Running() const { return enabled_ && interval_ > 0; }
+    bool Asleep() const { return asleep_; }
     std::int64_t DueUs() const { return due_; }
-    void Tick(std::int64_t now);
+    std::int64_t PeriodUs() const;
 
 private:
+    friend class Scheduler;
     void Restart();
+    // Moves the due time on past a tick at now.
+    void Advance(std::int64_t now);
+    void RunHandler();
+
     unsigned interval_ = 1000;
     bool enabled_ = true;
     bool inTick_ = false;
     std::int64_t due_ = 0;
+    // The scheduler's bookkeeping: creation order, whether a regular tick
+    // came since the timer last started, the generation after its last tick
+    // when that tick wrote nothing (0 otherwise), and sleep.
+    std::uint64_t seq_ = 0;
+    bool ticked_ = false;
+    std::uint64_t quietGen_ = 0;
+    bool asleep_ = false;
 };
 
 } // namespace vcl

@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "Peer.h"
+#include "Scheduler.h"
 
 namespace vcl {
 
@@ -36,12 +37,14 @@ TForm::~TForm()
 
 void TForm::SetBorderStyle(TBorderStyle style)
 {
+    if (style != borderStyle_) NoteWrite(this, "BorderStyle", std::to_string(int(style)));
     borderStyle_ = style;
     ApplyBorder();
 }
 
 void TForm::SetBorderIcons(TBorderIcons icons)
 {
+    if (!(icons == borderIcons_)) NoteWrite(this, "BorderIcons", "");
     borderIcons_ = icons;
     ApplyBorder();
 }
@@ -54,6 +57,7 @@ void TForm::ApplyBorder()
 
 void TForm::SetClientSize(int width, int height)
 {
+    NoteWrite(this, "ClientSize", std::to_string(width) + "x" + std::to_string(height));
     clientWidth_ = width;
     clientHeight_ = height;
     peer_->SetClientSize(width, height);
@@ -61,6 +65,7 @@ void TForm::SetClientSize(int width, int height)
 
 void TForm::SetOuterSize(int width, int height)
 {
+    NoteWrite(this, "OuterSize", std::to_string(width) + "x" + std::to_string(height));
     clientWidth_ = width;
     clientHeight_ = height;
     peer_->SetOuterSize(width, height);
@@ -80,11 +85,21 @@ int TForm::Top() const
     return t;
 }
 
-void TForm::SetLeft(int left) { peer_->MoveFrame(left, Top()); }
-void TForm::SetTop(int top) { peer_->MoveFrame(Left(), top); }
+void TForm::SetLeft(int left)
+{
+    NoteWrite(this, "Left", std::to_string(left));
+    peer_->MoveFrame(left, Top());
+}
+
+void TForm::SetTop(int top)
+{
+    NoteWrite(this, "Top", std::to_string(top));
+    peer_->MoveFrame(Left(), top);
+}
 
 void TForm::Show()
 {
+    NoteWrite(this, "Show", "");
     ApplyBorder();
     TWinControl::SetVisible(true);
     peer_->ShowWindow();
@@ -92,6 +107,7 @@ void TForm::Show()
 
 void TForm::Hide()
 {
+    NoteWrite(this, "Hide", "");
     TWinControl::SetVisible(false);
     peer_->HideWindow();
 }
@@ -99,24 +115,31 @@ void TForm::Hide()
 int TForm::ShowModal()
 {
     if (modal_) throw Exception("Cannot make a visible window modal");
+    NoteWrite(this, "ShowModal", "");
     ApplyBorder();
     modal_ = true;
     modalResult_ = mrNone;
     TWinControl::SetVisible(true);
-    peer_->RunModal();
+    {
+        Scheduler::NestedLoop loop;
+        peer_->RunModal();
+    }
     modal_ = false;
     TWinControl::SetVisible(false);
+    NoteWrite(this, "ModalResult", std::to_string(modalResult_));
     return modalResult_;
 }
 
 void TForm::SetModalResult(int result)
 {
+    if (result != modalResult_) NoteWrite(this, "ModalResult", std::to_string(result));
     modalResult_ = result;
     if (modal_ && result != mrNone) peer_->EndModal();
 }
 
 void TForm::Close()
 {
+    NoteWrite(this, "Close", "");
     if (modal_) {
         SetModalResult(modalResult_ != mrNone ? modalResult_ : mrCancel);
     } else if (Application && Application->MainForm() == this) {
@@ -128,6 +151,7 @@ void TForm::Close()
 
 void TForm::UserCloseRequest()
 {
+    NoteActivity();
     Application->Guard([&] { Close(); });
 }
 
@@ -148,6 +172,7 @@ TButton* TForm::FindButton(bool defaultButton) const
 
 bool TForm::UserDialogKey(bool enter, bool escape, bool modifiers, TControl* focused)
 {
+    NoteActivity();
     if (escape) {
         if (modifiers) return false;
         TButton* cancel = FindButton(false);
@@ -172,6 +197,7 @@ bool TForm::UserDialogKey(bool enter, bool escape, bool modifiers, TControl* foc
 
 void TForm::DoCreate()
 {
+    NoteActivity();
     if (OnCreate) OnCreate(this);
 }
 
@@ -203,6 +229,7 @@ void TApplication::Terminate()
 {
     if (terminated_) return;
     terminated_ = true;
+    NoteWrite(this, "Terminate", "");
     TheBackend().PostQuit();
 }
 
@@ -218,10 +245,13 @@ void TApplication::ShowException(const std::exception& e)
     // The display ends the message with a full stop unless it ends in one
     // (or in a character that sorts before it).
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-    if (OnException)
+    NoteWrite(this, "Exception", text);
+    if (OnException) {
         OnException(text);
-    else
+    } else {
+        Scheduler::NestedLoop loop;
         TheBackend().ShowError(title_, text);
+    }
 }
 
 void TApplication::HandleException()

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "Scheduler.h"
 
 namespace vcl {
 
@@ -17,6 +18,7 @@ public:
     const std::vector<TMenuItem*>& Items() const { return items_; }
     void Click()
     {
+        NoteWrite(this, "OnClick", "");
         if (Enabled && OnClick) OnClick(this);
     }
 

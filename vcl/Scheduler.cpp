@@ -7,6 +7,13 @@
 
 namespace vcl {
 
+namespace {
+// A slow timer's write takes two rounds: the fast correction, then its idle
+// confirmation. A fast timer whose handler writes on every tick stops here,
+// still short of the ten ticks per period its 1 ms asked for.
+constexpr int SettleRounds = 4;
+} // namespace
+
 std::int64_t SteadyClock::NowUs() const
 {
     using namespace std::chrono;
@@ -27,19 +34,32 @@ void Scheduler::UseManualClock(ManualClock* clock)
     clock_ = clock ? static_cast<const Clock*>(clock) : &steady_;
 }
 
-void Scheduler::Add(TTimer* t) { timers_.push_back(t); }
+void Scheduler::Add(TTimer* t)
+{
+    t->seq_ = nextSeq_++;
+    timers_.push_back(t);
+    Touch();
+}
 
 void Scheduler::Remove(TTimer* t)
 {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end());
+    if (firing_ == t) firing_ = nullptr;
+    Touch();
     Rescheduled();
+}
+
+void Scheduler::SetSleeping(bool sleeping)
+{
+    if (!sleeping && anyAsleep_) WakeAll();
+    sleeping_ = sleeping;
 }
 
 std::int64_t Scheduler::NextDueUs() const
 {
     std::int64_t due = -1;
     for (const TTimer* t : timers_)
-        if (t->Running() && (due < 0 || t->DueUs() < due)) due = t->DueUs();
+        if (t->Running() && !t->asleep_ && (due < 0 || t->DueUs() < due)) due = t->DueUs();
     return due;
 }
 
@@ -51,6 +71,26 @@ void Scheduler::Rescheduled()
     if (OnWakeChanged) OnWakeChanged(due);
 }
 
+void Scheduler::WakeAll()
+{
+    anyAsleep_ = false;
+    // Within a wake-up its own instant: ticks due between it and the handler
+    // that wrote have not come yet.
+    const std::int64_t now = instant_ >= 0 ? instant_ : clock_->NowUs();
+    for (TTimer* t : timers_) {
+        if (!t->asleep_) continue;
+        t->asleep_ = false;
+        // Phase points before now came and went with nothing to write. One at
+        // now came too, unless it is still to come in this instant: after the
+        // timer ticking now, in firing order.
+        const std::int64_t period = t->PeriodUs();
+        if (t->due_ < now) t->due_ += (now - t->due_ + period - 1) / period * period;
+        const bool stillToCome = firing_ && firingDue_ == now && t->seq_ > firing_->seq_;
+        if (t->due_ == now && !stillToCome) t->due_ += period;
+    }
+    Rescheduled();
+}
+
 // How early a tick may come on the real clock so that ticks close together
 // share one wake-up. A timer that asked for less than the shortest interval
 // may come up to half of that early: it still comes later than it asked.
@@ -60,27 +100,84 @@ static std::int64_t SlackUs(const TTimer* t)
     return 500;
 }
 
+void Scheduler::Fire(TTimer* t, std::int64_t now, bool regular)
+{
+    const std::int64_t due = t->due_;
+    if (regular) t->Advance(now);
+    // A tick whose handler is still running (a message box inside it) is not
+    // entered again.
+    if (t->inTick_) return;
+    const std::uint64_t before = generation_;
+    const TTimer* outerFiring = firing_;
+    const std::int64_t outerDue = firingDue_;
+    if (regular) {
+        firing_ = t;
+        firingDue_ = due;
+    }
+    ++ticks_;
+    t->RunHandler();
+    firing_ = outerFiring;
+    firingDue_ = outerDue;
+    if (regular) t->ticked_ = true;
+    if (generation_ != before) {
+        t->quietGen_ = 0;
+        return;
+    }
+    t->quietGen_ = generation_;
+    if (sleeping_ && t->Running()) {
+        t->asleep_ = true;
+        anyAsleep_ = true;
+    }
+}
+
 // Fires the timer due first (creation order breaks ties). A handler may
 // change any timer, so the list is searched afresh each time.
 bool Scheduler::FireEarliestDue(std::int64_t now, bool early)
 {
     TTimer* first = nullptr;
     for (TTimer* t : timers_)
-        if (t->Running() && t->DueUs() <= now + (early ? SlackUs(t) : 0) &&
+        if (t->Running() && !t->asleep_ && t->DueUs() <= now + (early ? SlackUs(t) : 0) &&
             (!first || t->DueUs() < first->DueUs()))
             first = t;
     if (!first) return false;
-    first->Tick(now);
+    Fire(first, now, true);
     return true;
+}
+
+void Scheduler::Settle(std::int64_t now)
+{
+    for (int round = 0; round < SettleRounds; ++round) {
+        const std::uint64_t before = generation_;
+        bool ticked = false;
+        // By index: a handler may create or destroy timers.
+        for (size_t i = 0; i < timers_.size(); ++i) {
+            TTimer* t = timers_[i];
+            if (!t->Running() || t->Interval() >= unsigned(MinTimerInterval) || !t->ticked_ || t->inTick_ ||
+                t->quietGen_ == generation_)
+                continue;
+            Fire(t, now, false);
+            ticked = true;
+        }
+        if (!ticked || generation_ == before) break;
+    }
 }
 
 void Scheduler::RunDue()
 {
+    // The alarm that called is spent: whatever comes next is asked for anew.
+    lastWake_ = -2;
     const std::int64_t now = clock_->NowUs();
+    const std::int64_t outer = instant_;
+    instant_ = now;
     for (int guard = 0; guard < 1000 && FireEarliestDue(now, !manual_); ++guard) {
     }
+    Settle(now);
+    instant_ = outer;
     Rescheduled();
 }
+
+Scheduler::NestedLoop::NestedLoop() : outer_(AppScheduler().instant_) { AppScheduler().instant_ = -1; }
+Scheduler::NestedLoop::~NestedLoop() { AppScheduler().instant_ = outer_; }
 
 void Scheduler::AdvanceUs(std::int64_t us)
 {
@@ -89,8 +186,12 @@ void Scheduler::AdvanceUs(std::int64_t us)
     for (;;) {
         const std::int64_t due = NextDueUs();
         if (due < 0 || due > target) break;
-        manual_->SetUs(std::max(due, manual_->NowUs()));
-        FireEarliestDue(manual_->NowUs(), false);
+        // One wake-up per instant: the ticks due then, then settling.
+        const std::int64_t now = std::max(due, manual_->NowUs());
+        manual_->SetUs(now);
+        while (FireEarliestDue(now, false)) {
+        }
+        Settle(now);
     }
     manual_->SetUs(target);
     Rescheduled();

@@ -4,10 +4,12 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vcl {
 
+class TComponent;
 class TTimer;
 
 // The shortest timer interval honoured, in milliseconds. Shorter requests
@@ -35,6 +37,55 @@ private:
     std::int64_t now_ = 0;
 };
 
+// Idle timers sleep
+// -----------------
+// The programs' timers mostly rewrite what is already there: the 1 ms timers
+// put the same number, word and text into their boxes a hundred times a
+// second. A tick whose every setter found its value unchanged wrote nothing,
+// and such a timer costs nothing until something happens:
+//
+//  - The scheduler keeps a generation count. Everything that can change what
+//    a tick would write moves it: every setter that changed a value, every
+//    click and change handler dispatched, every entry of a user-input funnel,
+//    every show, hide, close and modal start or end of a window, every
+//    exception shown. NoteActivity() is that entry point, for funnels still
+//    to come too. Setters that find their value unchanged do nothing new.
+//  - A tick during which the count did not move was idle. Its timer sleeps:
+//    the wake-up time leaves it out, so when every timer sleeps the program
+//    is not woken at all.
+//  - When the count moves, every sleeper wakes. Its next tick is the first of
+//    its phase points (due + k * period) that had not yet come in a run where
+//    it never slept: after the present moment, or at this very moment when it
+//    comes after the timer ticking now in creation order. Within a wake-up of
+//    the real clock the present moment is the instant that wake-up fires its
+//    ticks at. Paced timers keep their exact phase and pace.
+//
+// Why that is safe: a timer handler changes program state only through the
+// class library (setters; clicks of controls whose handlers do the work) or
+// as a pure function of state the class library holds or guards (the
+// playback controller's PlayStep), and the programs read no clock. A tick is
+// then a function of that state alone. An idle tick left the state as it
+// found it, so while the count stands still every later tick of that timer
+// finds the same state and writes nothing either: the ticks a sleeper skips
+// are exactly those that would have written nothing. The step timers click
+// a button on every tick, so they never sleep while playing. What changes
+// without the class library hearing of it (a window moved by the window
+// manager, the focus, the caret) is read by no handler. Code that changes
+// such state behind the class library's back (a test loading the cell store
+// directly) calls NoteActivity() itself.
+//
+// The back end sets no alarm while every timer sleeps (NextDueUs() is -1) and
+// is told the next due time as soon as one wakes.
+//
+// Settling: after the due ticks of one wake-up have fired, each fast timer
+// (interval below MinTimerInterval) that has seen the count move since its
+// last tick ticks again at once, round after round until a round writes
+// nothing. A slow timer's write and the fast correction that follows it (the
+// status word's "пуста", then "заполнена") thus land in one event-loop
+// dispatch, before one paint, and the confirming idle tick lets the fast
+// timer sleep at once. Settling follows the same rule whether timers sleep
+// or not, so SetSleeping(false), which ticks every timer at every period,
+// writes exactly the same sequence.
 class Scheduler {
 public:
     Scheduler();
@@ -52,10 +103,47 @@ public:
     // Real clock: the back end calls this when the wake-up it was asked for
     // has come.
     void RunDue();
-    // Earliest tick due, or -1 when no timer runs.
+    // Earliest tick due of the timers awake, or -1 when none is.
     std::int64_t NextDueUs() const;
     // The back end's alarm: told the earliest due time whenever it changes.
     std::function<void(std::int64_t dueUs)> OnWakeChanged;
+
+    // Something happened that a tick may see: sleepers wake.
+    void Touch()
+    {
+        ++generation_;
+        if (anyAsleep_) WakeAll();
+    }
+    // Touch, and tell the observer what was written.
+    void Wrote(const TComponent* who, const char* what, const std::string& value)
+    {
+        Touch();
+        if (OnWrite) OnWrite(who, what, value);
+    }
+    // Every write and dispatch that moves the generation, as it happens: the
+    // control, the property or event, the value. For tests.
+    std::function<void(const TComponent* who, const char* what, const std::string& value)> OnWrite;
+    std::uint64_t Generation() const { return generation_; }
+
+    // Around a nested message loop run from a handler (a modal window, a
+    // message box): inside it, time is the clock's again, not the instant of
+    // the wake-up that ran the handler.
+    class NestedLoop {
+    public:
+        NestedLoop();
+        ~NestedLoop();
+        NestedLoop(const NestedLoop&) = delete;
+        NestedLoop& operator=(const NestedLoop&) = delete;
+
+    private:
+        std::int64_t outer_;
+    };
+
+    // On by default; off, every timer ticks at every period.
+    void SetSleeping(bool sleeping);
+    bool Sleeping() const { return sleeping_; }
+    // Timer handlers run so far, for tests and benchmarks.
+    std::uint64_t Ticks() const { return ticks_; }
 
     // TTimer's side.
     void Add(TTimer* t);
@@ -64,14 +152,34 @@ public:
 
 private:
     bool FireEarliestDue(std::int64_t now, bool early);
+    // Runs a timer's handler and notes whether it wrote anything.
+    void Fire(TTimer* t, std::int64_t now, bool regular);
+    void Settle(std::int64_t now);
+    void WakeAll();
 
     SteadyClock steady_;
     const Clock* clock_;
     ManualClock* manual_ = nullptr;
     std::vector<TTimer*> timers_;
     std::int64_t lastWake_ = -2;
+    std::uint64_t generation_ = 1;
+    std::uint64_t ticks_ = 0;
+    std::uint64_t nextSeq_ = 0;
+    bool anyAsleep_ = false;
+    bool sleeping_ = true;
+    // The timer whose regular tick runs now, and the time that tick was due.
+    const TTimer* firing_ = nullptr;
+    std::int64_t firingDue_ = 0;
+    // Real clock: the instant a running wake-up fires its ticks at, or -1.
+    std::int64_t instant_ = -1;
 };
 
 Scheduler& AppScheduler();
+
+inline void NoteActivity() { AppScheduler().Touch(); }
+inline void NoteWrite(const TComponent* who, const char* what, const std::string& value)
+{
+    AppScheduler().Wrote(who, what, value);
+}
 
 } // namespace vcl

@@ -55,6 +55,9 @@ inline void Load(const TKeeper& k)
     Cells.AutoAccept = k.Flags.AutoAccept;
     Cells.AutoView = k.Flags.AutoView;
     Cells.FastCopy = k.Flags.FastCopy;
+    // The store changed behind the class library's back: sleeping timers
+    // must look again.
+    vcl::NoteActivity();
 }
 
 // Six filled cells and an empty transfer buffer.

@@ -57,21 +57,79 @@ private:
     QString text_;
 };
 
+// A label may be written twice in one dispatch: the status word gets a slow
+// timer's word and at once the fast timer's correction. It takes its text and
+// place when the dispatch is over, and only where they differ from what it
+// shows, so a word put back in the same turn costs no repaint.
 class LabelPeer : public QtPeer {
 public:
     explicit LabelPeer(TControl* c) : QtPeer(c, new QLabel)
     {
-        auto* l = static_cast<QLabel*>(w_.data());
+        auto* l = Label();
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->setTextFormat(Qt::PlainText);
         l->setFocusPolicy(Qt::NoFocus);
+        rect_ = l->geometry();
     }
     void SetTabStop(bool) override {}
     void SetColor(TColor) override {}
+    std::string SetText(const std::string& text) override
+    {
+        text_ = Q(text);
+        Later();
+        return text;
+    }
+    void SetBounds(int l, int t, int w, int h) override
+    {
+        rect_ = QRect(l, t, w, h);
+        Later();
+    }
+    void SetFont(const TFont& f) override
+    {
+        QtPeer::SetFont(f);
+        extents_.clear();
+    }
+    // Measuring shapes the text, which costs more than the rest of a tick:
+    // the few words a label takes turns with are measured once per font.
+    void TextExtent(const std::string& text, int& width, int& height) override
+    {
+        for (const auto& e : extents_)
+            if (e.text == text) {
+                width = e.width;
+                height = e.height;
+                return;
+            }
+        QtPeer::TextExtent(text, width, height);
+        if (extents_.size() >= 8) extents_.erase(extents_.begin());
+        extents_.push_back({text, width, height});
+    }
 
 protected:
-    void WriteText(const QString& t) override { static_cast<QLabel*>(w_.data())->setText(t); }
-    QString ReadText() override { return static_cast<QLabel*>(w_.data())->text(); }
+    QString ReadText() override { return text_; }
+
+private:
+    QLabel* Label() const { return static_cast<QLabel*>(w_.data()); }
+    void Later()
+    {
+        if (posted_) return;
+        posted_ = true;
+        // Dropped with the widget, which the peer deletes.
+        QMetaObject::invokeMethod(w_.data(), [this] { Apply(); }, Qt::QueuedConnection);
+    }
+    void Apply()
+    {
+        posted_ = false;
+        if (Label()->text() != text_) Label()->setText(text_);
+        if (Label()->geometry() != rect_) Label()->setGeometry(rect_);
+    }
+    QString text_;
+    QRect rect_;
+    bool posted_ = false;
+    struct Extent {
+        std::string text;
+        int width, height;
+    };
+    std::vector<Extent> extents_;
 };
 
 // Editors --------------------------------------------------------------------------------
