@@ -10,13 +10,18 @@
 #include <QTimer>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "QtPeer.h"
 #include "Scheduler.h"
+#include "X11Window.h"
 
 extern const vcl::TIconResource MAINICON __attribute__((weak));
 
@@ -160,6 +165,56 @@ QColor ToQColor(TColor c)
     return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
+// Without a window system the programs say so in one line and end with 1.
+// Qt would abort with a page of advice and a core dump.
+std::string NoWindowSystem()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return "no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    if (platform.startsWith("xcb") && !x11::DisplayOpens()) {
+        const QByteArray display = qgetenv("DISPLAY");
+        return display.isEmpty() ? "no display to show the window on (DISPLAY is not set)"
+                                 : "cannot open the display \"" + display.toStdString() + "\"";
+    }
+    return {};
+}
+
+namespace {
+
+// While Qt starts: what it says is held back, and a window system that will
+// not start ends the program with our one line instead of an abort.
+struct StartMessages {
+    static inline QtMessageHandler previous = nullptr;
+    static inline std::vector<std::tuple<QtMsgType, QString, QString>> held;
+    static inline std::string program;
+
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtFatalMsg) {
+            // Qt's own words advise reinstalling, which never helps here.
+            (void)message;
+            const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+            std::fprintf(stderr, "%s: cannot open the window system%s%s\n", program.c_str(),
+                         platform.isEmpty() ? "" : " ", platform.isEmpty() ? "" : platform.constData());
+            std::_Exit(1);
+        }
+        held.emplace_back(type, QString::fromUtf8(context.category ? context.category : ""), message);
+    }
+    static void Replay()
+    {
+        qInstallMessageHandler(previous);
+        for (const auto& [type, category, message] : held) {
+            const QByteArray c = category.toUtf8();
+            const QMessageLogContext context(nullptr, 0, nullptr, c.constData());
+            qt_message_output(type, context, message);
+        }
+        held.clear();
+    }
+};
+
+} // namespace
+
 } // namespace vcl::qt
 
 namespace vcl {
@@ -181,7 +236,14 @@ void InitApplication(const char* argv0)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     if (!QApplication::instance()) {
+        if (const std::string why = qt::NoWindowSystem(); !why.empty()) {
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
+            std::exit(1);
+        }
+        qt::StartMessages::program = name;
+        qt::StartMessages::previous = qInstallMessageHandler(qt::StartMessages::Handle);
         auto* app = new QApplication(argc, argv);
+        qt::StartMessages::Replay();
         app->setQuitOnLastWindowClosed(false);
         QApplication::setApplicationName(QString::fromStdString(name));
         if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {

@@ -82,6 +82,14 @@ enum : uint32_t {
 
 bool Available() { return Connection() != nullptr; }
 
+bool DisplayOpens()
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const bool opens = c && !xcb_connection_has_error(c);
+    if (c) xcb_disconnect(c);
+    return opens;
+}
+
 bool ManagerRunning()
 {
     xcb_connection_t* c = Connection();

@@ -10,6 +10,9 @@ namespace vcl::qt::x11 {
 
 // True when our windows live on an X server.
 bool Available();
+// True when the X display named by DISPLAY accepts a connection; asked
+// before Qt tries, which would abort.
+bool DisplayOpens();
 // True when a window manager runs on the X server's screen.
 bool ManagerRunning();
 
