@@ -14,6 +14,9 @@ The cases, each a process of its own, left alone over one stretch together:
   zelmora, focused         as started, with the keyboard focus: its editor's caret blinks
   floor 441x111            the floor for help's window
   help
+  floor 490x213, 10/s      the zelmora floor with a do-nothing 100 ms timer:
+                           what the toolkit alone charges for the filled
+                           cell's ten wake-ups a second
 
 Wake-ups are the voluntary context switches of all the process's threads
 (/proc/PID/task/*/status): a thread that blocks was awake before, so each
@@ -171,9 +174,10 @@ def one_run(display, cases, idle):
 def main():
     args = si.parse_args(__doc__, 3, 10.0, "seconds measured per run")
 
-    def floor(label, geometry):
+    def floor(label, geometry, held_to=None, timer_ms=None):
         _, (w, h), (x, y) = geometry
-        return Case(label, None, [args.floor, f"floor {w}x{h}", str(w), str(h), str(x), str(y)], f"floor {w}x{h}")
+        argv = [args.floor, label, str(w), str(h), str(x), str(y)] + ([str(timer_ms)] if timer_ms else [])
+        return Case(label, held_to, argv, label)
 
     z, zf = [args.zelmora], "floor 490x213"
     title = si.ZELMORA[0]
@@ -187,6 +191,7 @@ def main():
         Case("zelmora, focused", zf, z, title, focused=True),
         floor("floor 441x111", si.HELP),
         Case("help", "floor 441x111", [args.help_program], si.HELP[0], goal=GOAL_EMPTY),
+        floor("floor 490x213, 10/s", si.ZELMORA, held_to=zf, timer_ms=100),
     ]
     started = time.monotonic()
     si.turning_runs(cases, args.runs, lambda display, order: one_run(display, order, args.idle))

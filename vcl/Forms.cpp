@@ -18,6 +18,7 @@ Backend& TheBackend()
 }
 
 void SetBackend(Backend* b) { backend = b; }
+Backend* CurrentBackend() { return backend; }
 
 // TForm -------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Controls.h"
+#include "Scheduler.h"
 #include "SysUtils.h"
 
 namespace vcl {
@@ -107,6 +108,7 @@ public:
     template <class F>
     void Guard(F&& f)
     {
+        const Dispatch dispatch;
         try {
             f();
         } catch (...) {

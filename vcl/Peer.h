@@ -87,9 +87,13 @@ public:
     virtual void PostQuit() = 0;   // queued: the loop ends when it reaches it
     virtual void ShowError(const std::string& title, const std::string& text) = 0;
     virtual void SetIcon(const TIconResource& icon) = 0;
+    // The outermost dispatch has ended: apply what was put off.
+    virtual void EndOfDispatch() {}
 };
 
 Backend& TheBackend();
+// The back end, or nullptr before there is one.
+Backend* CurrentBackend();
 void SetBackend(Backend* backend);
 
 } // namespace vcl

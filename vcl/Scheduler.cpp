@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "ExtCtrls.h"
+#include "Peer.h"
 
 namespace vcl {
 
@@ -169,6 +170,7 @@ void Scheduler::RunDue()
     const std::int64_t now = clock_->NowUs();
     const std::int64_t outer = instant_;
     instant_ = now;
+    const Dispatch dispatch;
     for (int guard = 0; guard < 1000 && FireEarliestDue(now, !manual_); ++guard) {
     }
     Settle(now);
@@ -176,8 +178,31 @@ void Scheduler::RunDue()
     Rescheduled();
 }
 
-Scheduler::NestedLoop::NestedLoop() : outer_(AppScheduler().instant_) { AppScheduler().instant_ = -1; }
-Scheduler::NestedLoop::~NestedLoop() { AppScheduler().instant_ = outer_; }
+// What the running dispatch put off shows before the nested loop takes over.
+Scheduler::NestedLoop::NestedLoop() : outer_(AppScheduler().instant_), outerDepth_(Dispatch::Depth())
+{
+    AppScheduler().instant_ = -1;
+    Dispatch::Depth() = 0;
+    if (Backend* b = CurrentBackend()) b->EndOfDispatch();
+}
+
+Scheduler::NestedLoop::~NestedLoop()
+{
+    AppScheduler().instant_ = outer_;
+    Dispatch::Depth() = outerDepth_;
+}
+
+int& Dispatch::Depth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+Dispatch::~Dispatch()
+{
+    if (--Depth() == 0)
+        if (Backend* b = CurrentBackend()) b->EndOfDispatch();
+}
 
 void Scheduler::AdvanceUs(std::int64_t us)
 {
@@ -189,6 +214,7 @@ void Scheduler::AdvanceUs(std::int64_t us)
         // One wake-up per instant: the ticks due then, then settling.
         const std::int64_t now = std::max(due, manual_->NowUs());
         manual_->SetUs(now);
+        const Dispatch dispatch;
         while (FireEarliestDue(now, false)) {
         }
         Settle(now);

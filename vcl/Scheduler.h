@@ -137,6 +137,7 @@ public:
 
     private:
         std::int64_t outer_;
+        int outerDepth_;
     };
 
     // On by default; off, every timer ticks at every period.
@@ -177,6 +178,21 @@ private:
 Scheduler& AppScheduler();
 
 inline void NoteActivity() { AppScheduler().Touch(); }
+
+// One dispatch of the message loop: a user's input with all it runs, or one
+// wake-up of the timers with its settling. What the back end puts off (a
+// label's text and place) reaches the widgets once the outermost dispatch
+// ends, so writes taken back within it cost no repaint and no further turn
+// of the loop. A nested message loop starts afresh.
+class Dispatch {
+public:
+    Dispatch() { ++Depth(); }
+    ~Dispatch();
+    Dispatch(const Dispatch&) = delete;
+    Dispatch& operator=(const Dispatch&) = delete;
+    static bool Running() { return Depth() > 0; }
+    static int& Depth();
+};
 inline void NoteWrite(const TComponent* who, const char* what, const std::string& value)
 {
     AppScheduler().Wrote(who, what, value);

@@ -15,9 +15,11 @@
 #include <QTextDocument>
 #include <qdrawutil.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "QtPeer.h"
+#include "Scheduler.h"
 
 namespace vcl::qt {
 
@@ -111,10 +113,17 @@ private:
     QLabel* Label() const { return static_cast<QLabel*>(w_.data()); }
     void Later()
     {
+        if (!Dispatch::Running()) return Apply();
         if (posted_) return;
         posted_ = true;
-        // Dropped with the widget, which the peer deletes.
-        QMetaObject::invokeMethod(w_.data(), [this] { Apply(); }, Qt::QueuedConnection);
+        PutOff().push_back(this);
+    }
+
+public:
+    ~LabelPeer() override
+    {
+        auto& list = PutOff();
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
     void Apply()
     {
@@ -122,6 +131,13 @@ private:
         if (Label()->text() != text_) Label()->setText(text_);
         if (Label()->geometry() != rect_) Label()->setGeometry(rect_);
     }
+    static std::vector<LabelPeer*>& PutOff()
+    {
+        static std::vector<LabelPeer*> labels;
+        return labels;
+    }
+
+private:
     QString text_;
     QRect rect_;
     bool posted_ = false;
@@ -373,6 +389,13 @@ private:
 };
 
 } // namespace
+
+void ApplyPutOff()
+{
+    auto& labels = LabelPeer::PutOff();
+    for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->Apply();
+    labels.clear();
+}
 
 std::unique_ptr<ControlPeer> MakeControlPeer(TControl* c, TPeerKind kind)
 {

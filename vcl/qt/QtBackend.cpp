@@ -82,6 +82,8 @@ public:
         box.exec();
     }
 
+    void EndOfDispatch() override { ApplyPutOff(); }
+
     void SetIcon(const TIconResource& icon) override
     {
         QIcon qicon;

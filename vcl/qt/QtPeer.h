@@ -107,6 +107,8 @@ protected:
 };
 
 std::unique_ptr<ControlPeer> MakeFormPeer(TControl* form);
+// Applies what control peers put off until the end of a dispatch.
+void ApplyPutOff();
 std::unique_ptr<ControlPeer> MakeControlPeer(TControl* control, TPeerKind kind);
 
 } // namespace vcl::qt
