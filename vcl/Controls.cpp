@@ -267,7 +267,11 @@ bool TControl::TakesInput() const
 void TControl::UserPress()
 {
     NoteActivity();
-    if (!TakesInput()) return;
+    if (TakesInput()) Pressed();
+}
+
+void TControl::Pressed()
+{
     TControl* target = HoverTwin();
     (target ? target : this)->UserClick();
 }

@@ -94,7 +94,7 @@ public:
     // the control: it shows, is enabled, and no other window is modal.
     bool TakesInput() const;
     // A press that does not aim, as a screen reader makes it: what a click on
-    // the control's face reaches runs, the hover twin for a base.
+    // the control's face does, through the same funnel.
     void UserPress();
 
 protected:
@@ -106,6 +106,8 @@ protected:
     // The name when the program gives none.
     virtual std::string DefaultAccessibleName() const;
     virtual bool Decoration() const { return false; }
+    // A click on the face: the hover twin's for a base.
+    virtual void Pressed();
 
     std::unique_ptr<ControlPeer> peer_;
 
@@ -255,6 +257,9 @@ public:
     bool Checked() const { return checked_; }
     void SetChecked(bool checked);
     void UserChangedValue(int value) override;
+
+protected:
+    void Pressed() override { UserChangedValue(1); }
 
 private:
     bool checked_ = false;

@@ -8,6 +8,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -92,6 +93,9 @@ public:
     {
         if (auto* form = dynamic_cast<const TForm*>(control_)) return form->Modal() ? QAccessible::Dialog : QAccessible::Window;
         if (dynamic_cast<const TButton*>(control_)) return QAccessible::PushButton;
+        // Qt would call a radio button that is not auto-exclusive a check box.
+        if (dynamic_cast<const TRadioButton*>(control_)) return QAccessible::RadioButton;
+        if (dynamic_cast<const TLabel*>(control_) || dynamic_cast<const TStaticText*>(control_)) return QAccessible::StaticText;
         if (Editor()) return QAccessible::EditableText;
         if (dynamic_cast<const TGroupBox*>(control_)) return QAccessible::Grouping;
         if (dynamic_cast<const TTabbedNotebook*>(control_)) return QAccessible::Grouping;
@@ -116,6 +120,10 @@ public:
         QAccessible::State s = QAccessibleWidget::state();
         if (auto* form = dynamic_cast<const TForm*>(control_)) s.modal = form->Modal();
         if (auto* button = dynamic_cast<const TButton*>(control_)) s.defaultButton = button->Default();
+        if (auto* radio = dynamic_cast<const TRadioButton*>(control_)) {
+            s.checkable = true;
+            s.checked = radio->Checked();
+        }
         if (Editor()) {
             s.editable = !Editor()->isReadOnly();
             s.multiLine = true;
@@ -155,12 +163,12 @@ public:
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleWidget::actionNames();
-        if (dynamic_cast<const TButton*>(control_)) names.prepend(pressAction());
+        if (Pressable()) names.prepend(pressAction());
         return names;
     }
     void doAction(const QString& name) override
     {
-        if (name != pressAction() || !dynamic_cast<const TButton*>(control_)) {
+        if (name != pressAction() || !Pressable()) {
             QAccessibleWidget::doAction(name);
             return;
         }
@@ -227,7 +235,8 @@ public:
 
 private:
     QPlainTextEdit* Editor() const { return qobject_cast<QPlainTextEdit*>(widget()); }
-    bool Leaf() const { return Editor() || qobject_cast<QPushButton*>(widget()); }
+    bool Leaf() const { return Editor() || qobject_cast<QAbstractButton*>(widget()) || qobject_cast<QLabel*>(widget()); }
+    bool Pressable() const { return dynamic_cast<const TButton*>(control_) || dynamic_cast<const TRadioButton*>(control_); }
     QString All() const { return Editor()->toPlainText(); }
     QTextCursor Range(int start, int end) const
     {
@@ -392,9 +401,9 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
     if (TControl* notebook = PropertyOf(w); notebook && qobject_cast<QTabBar*>(w)) return new TabListAccessible(w, notebook);
     TControl* c = OwnControl(w);
     if (!c) return nullptr;
-    // Kinds whose widgets Qt already describes well keep Qt's interfaces.
-    const bool ours = qobject_cast<QPushButton*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QGroupBox*>(w) ||
-                      qstrcmp(w->metaObject()->className(), "QWidget") == 0;
+    // The edit box and the sliders keep Qt's interfaces, which serve them well.
+    const bool ours = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                      qobject_cast<QGroupBox*>(w) || qstrcmp(w->metaObject()->className(), "QWidget") == 0;
     return ours ? new ControlAccessible(w, c) : nullptr;
 }
 
