@@ -7,10 +7,12 @@ programs are started with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, as a desktop
 with its screen reader on would tell them through org.a11y.Status.
 """
 
+import atexit
 import os
 import re
 import shutil
 import sys
+import tempfile
 
 import harness
 
@@ -18,12 +20,16 @@ PRIVATE_SESSION = "E2E_PRIVATE_SESSION"
 
 
 def private_session():
-    """Runs this script again inside dbus-run-session, once."""
+    """Runs this script again inside dbus-run-session, once. The session gets
+    a runtime folder of its own: the accessibility bus puts its socket there,
+    at a fixed name that runs side by side would otherwise share."""
     if os.environ.get(PRIVATE_SESSION):
+        atexit.register(shutil.rmtree, os.environ["XDG_RUNTIME_DIR"], ignore_errors=True)
         return
     if not shutil.which("dbus-run-session"):
         raise harness.E2EError("dbus-run-session is not installed (scripts/setup installs it)")
-    env = dict(os.environ, **{PRIVATE_SESSION: "1"})
+    runtime = tempfile.mkdtemp(prefix="e2e-a11y-")
+    env = dict(os.environ, **{PRIVATE_SESSION: "1", "XDG_RUNTIME_DIR": runtime})
     sys.stdout.flush()
     os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv], env)
 
