@@ -1,8 +1,8 @@
 // What screen readers see, through Qt's accessibility (AT-SPI on Linux): the
 // class library's controls under the names, roles and presses it gives them,
-// and only the controls it offers. Qt's own interfaces serve the widgets
-// that need nothing more (labels, the edit box, radio buttons, sliders, the
-// row of tabs); they take the names the peers put into the widgets.
+// and only the controls it offers. Qt's own interfaces serve the edit box
+// and the sliders, which need nothing more; they take the names the peers
+// put into the widgets.
 #include <QAccessible>
 #include <QAccessibleApplication>
 #include <QAccessibleWidget>
@@ -12,7 +12,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QWindow>
 
