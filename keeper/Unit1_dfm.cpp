@@ -58,6 +58,9 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     RichEdit1->SetCursor(TCursor::crArrow);
     RichEdit1->SetScrollBars(TScrollStyle::ssNone);
     RichEdit1->OnChange = On(this, &TForm1::RichEdit1Change);
+    // Screen readers name the boxes by what they hold; the faces go by their
+    // face texts.
+    RichEdit1->SetAccessibleName("Текст ячейки");
 
     BitBtn1 = face("BitBtn1", 8, 176, Pictures::Previous(false), true, false);
     BitBtn1->OnMouseMove = OnMove(this, &TForm1::BitBtn1MouseMove);
@@ -89,6 +92,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     RichEdit2->SetAlignment(TAlignment::taCenter);
     RichEdit2->SetScrollBars(TScrollStyle::ssNone);
     RichEdit2->SetText("RichEdit2");
+    RichEdit2->SetAccessibleName("Номер ячейки");
 
     // The hidden command buttons lie beyond the right edge of the client area.
     TButton** hidden[] = {&Button1, &Button2, &Button3, &Button4, &Button5};
@@ -113,6 +117,13 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     Button8->OnClick = On(this, &TForm1::Button8Click);
     Button9->OnClick = On(this, &TForm1::Button9Click);
     Button10->OnClick = On(this, &TForm1::Button10Click);
+    // The blank buttons are named by what they do.
+    GroupBox1->SetAccessibleName("Команды");
+    Button6->SetAccessibleName("Задачник");
+    Button7->SetAccessibleName("Стереть всё");
+    Button8->SetAccessibleName("Пуск");
+    Button9->SetAccessibleName("Стоп");
+    Button10->SetAccessibleName("Без действия");
 
     Timer1 = designer::Timer(this, "Timer1", 1, true);
     Timer1->OnTimer = On(this, &TForm1::Timer1Timer);

@@ -27,6 +27,7 @@ TForm2::TForm2(TComponent* Owner) : TForm(Owner)
     TTabPage* clearing = TabbedNotebook1->AddPage("Очистка");
     TTabPage* control = TabbedNotebook1->AddPage("Управление");
     TabbedNotebook1->SetPageIndex(1);
+    TabbedNotebook1->SetAccessibleName("Закладки");
 
     // "Режимы": the radio buttons are created in tab order.
     GroupBox1 = Make<TGroupBox>(this, modes, "GroupBox1", 40, 0, 177, 97);
@@ -39,6 +40,7 @@ TForm2::TForm2(TComponent* Owner) : TForm(Owner)
     RadioButton3->SetChecked(true);
     RadioButton4 = Make<TRadioButton>(this, GroupBox1, "RadioButton4", 8, 40, 145, 17);
     RadioButton4->SetCaption("быстрое закопирование");
+    GroupBox1->SetAccessibleName("Режим");
 
     // "Play".
     Button4 = Make<TButton>(this, play, "Button4", 8, 8, 73, 25);
@@ -57,6 +59,9 @@ TForm2::TForm2(TComponent* Owner) : TForm(Owner)
         (*bar)->SetTabStop(false);
         (*bar)->SetCursor(TCursor::crHSplit);
     }
+    // The lower slider right of the upper one steps forwards, left of it backwards.
+    TrackBar1->SetAccessibleName("Назад");
+    TrackBar2->SetAccessibleName("Вперёд");
 
     // "Очистка".
     Button1 = Make<TButton>(this, clearing, "Button1", 2, 80, 65, 25);
@@ -71,8 +76,10 @@ TForm2::TForm2(TComponent* Owner) : TForm(Owner)
     RadioButton6->SetCaption("выбрать");
     RadioButton7 = Make<TRadioButton>(this, GroupBox2, "RadioButton7", 16, 64, 57, 17);
     RadioButton7->SetCaption("данную");
+    GroupBox2->SetAccessibleName("Какие ячейки");
     GroupBox3 = Make<TGroupBox>(this, GroupBox2, "GroupBox3", 104, 32, 73, 60);
     GroupBox3->SetVisible(false);
+    GroupBox3->SetAccessibleName("Номер ячейки");
     const struct {
         TRadioButton** field;
         const char* name;
@@ -91,6 +98,7 @@ TForm2::TForm2(TComponent* Owner) : TForm(Owner)
     RichEdit1->SetCursor(TCursor::crArrow);
     RichEdit1->SetColor(clMenuBar);
     RichEdit1->SetFont({"MS Sans Serif", 11, false, clBlack});
+    RichEdit1->SetAccessibleName("Справка");
 
     BitBtn1 = Make<TBitBtn>(this, this, "BitBtn1", 8, 140, 81, 30);
     BitBtn1->SetKind(TBitBtnKind::bkYes);

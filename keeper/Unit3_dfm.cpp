@@ -33,8 +33,12 @@ TForm3::TForm3(TComponent* Owner) : TForm(Owner)
     Edit1 = Make<TEdit>(this, this, "Edit1", 8, 17, 121, 21);
     Edit1->SetTabStop(false);
     Edit1->OnChange = On(this, &TForm3::Edit1Change);
+    // Named by the label beside it.
+    Edit1->SetAccessibleName("Номер действия");
     BitBtn5 = Make<TBitBtn>(this, this, "BitBtn5", 152, 16, 38, 30);
     BitBtn5->SetGlyph(Pictures::RunFrame());
+    // The frame is empty and its twin shows only "!": the face runs the action.
+    BitBtn5->SetAccessibleName("Выполнить");
     BitBtn5->OnMouseMove = OnMove(this, &TForm3::BitBtn5MouseMove);
     BitBtn6 = Make<TBitBtn>(this, this, "BitBtn6", 152, 16, 38, 30);
     BitBtn6->SetGlyph(Pictures::Run());

@@ -9,6 +9,7 @@ TForm5::TForm5(TComponent* Owner) : TForm(Owner)
 {
     SetName("Form5");
     SetCaption("");
+    SetAccessibleName("Подтверждение");
     SetBorderStyle(TBorderStyle::bsToolWindow);
     SetBorderIcons({false, false, false});
     SetClientSize(247, 146);

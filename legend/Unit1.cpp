@@ -24,6 +24,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     RichEdit1->SetFont({"MS Sans Serif", 13, true, clNavy});
     RichEdit1->SetScrollBars(TScrollStyle::ssNone);
     RichEdit1->SetText("RichEdit1");
+    RichEdit1->SetAccessibleName("Номера действий");
 
     Timer1 = new TTimer(this);
     Timer1->SetName("Timer1");

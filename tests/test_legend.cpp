@@ -121,6 +121,7 @@ TEST_F(LegendTest, WindowIsAsDesigned)
     EXPECT_EQ(Application->MainForm(), Form1);
     EXPECT_EQ(Form1->Caption(), "К Задачнику.");
     EXPECT_EQ(OutsideCp1251(Form1->Caption()), "");
+    EXPECT_EQ(OutsideCp1251(Form1->RichEdit1->AccessibleName()), "");
     EXPECT_EQ(Form1->Left(), 497);
     EXPECT_EQ(Form1->Top(), 251);
     EXPECT_EQ(Form1->ClientWidth(), 441);

@@ -1,6 +1,7 @@
 // Every text zelmora shows is writable in the Windows Cyrillic code page:
-// captions, face texts, tabs, menu items, and what the timers and the
-// confirmation dialog put on screen. help's texts are checked with its window.
+// captions, face texts, tabs, menu items, what the timers and the
+// confirmation dialog put on screen, and the names screen readers say. help's
+// texts are checked with its window.
 #include <gtest/gtest.h>
 
 #include <QTabBar>
@@ -44,9 +45,14 @@ protected:
     void Collect(TForm* form)
     {
         Add(form->Name() + " caption", form->Caption());
+        Add(form->Name() + " name", form->AccessibleName());
         for (TComponent* c : form->Components()) {
             const std::string where = form->Name() + "." + c->Name();
-            if (auto* control = dynamic_cast<TControl*>(c)) Add(where, control->Text());
+            if (auto* control = dynamic_cast<TControl*>(c)) {
+                Add(where, control->Text());
+                // Screen readers say the names.
+                Add(where + " name", control->AccessibleName());
+            }
             if (auto* button = dynamic_cast<TBitBtn*>(c)) Add(where + " face", button->Glyph().Text);
             if (auto* item = dynamic_cast<TMenuItem*>(c)) Add(where, item->Caption);
             // The tabs' captions live in the widget only.
@@ -84,7 +90,7 @@ TEST_F(ShownTexts, AreAllWritableInCodePage1251)
 
     // The walk reaches every kind of text.
     for (const std::string text : {"Zelmora", "Предыдущий", "авт. принемать", "Очистка", "Да!!!", "пуста",
-                                   "заполнена", "стереть всё?", HelpText})
+                                   "заполнена", "стереть всё?", "Вперёд", "Подтверждение", HelpText})
         EXPECT_TRUE(WasSeen(text)) << text;
 
     for (const auto& [where, text] : Seen) EXPECT_EQ(OutsideCp1251(text), "") << where << ": " << text;

@@ -187,6 +187,95 @@ void TControl::UserMouseMove(int x, int y)
 
 void TControl::UserChangedValue(int) { NoteActivity(); }
 
+// Screen readers -----------------------------------------------------------
+
+std::string TControl::AccessibleName() const
+{
+    return accessibleName_.empty() ? DefaultAccessibleName() : accessibleName_;
+}
+
+void TControl::SetAccessibleName(const std::string& name)
+{
+    if (name == accessibleName_) return;
+    accessibleName_ = name;
+    NoteWrite(this, "AccessibleName", name);
+    peer_->SetAccessibleName(name);
+}
+
+std::string TControl::DefaultAccessibleName() const
+{
+    // '&' marks a mnemonic, which is not read out.
+    std::string name = Caption();
+    name.erase(std::remove(name.begin(), name.end(), '&'), name.end());
+    return name;
+}
+
+std::string TBitBtn::DefaultAccessibleName() const
+{
+    std::string name = TButton::DefaultAccessibleName();
+    return name.empty() ? glyph_.Text : name;
+}
+
+std::string TTabPage::DefaultAccessibleName() const
+{
+    if (auto* notebook = dynamic_cast<const TTabbedNotebook*>(Parent()))
+        for (int i = 0; i < notebook->PageCount(); ++i)
+            if (notebook->Page(i) == this) return notebook->PageCaption(i);
+    return TWinControl::DefaultAccessibleName();
+}
+
+bool TControl::AccessibleShown() const { return visible_ && !Decoration() && !IsHoverTwin(); }
+
+// The programs lay each twin over its base: a later sibling of the same size,
+// at the same place or one pixel right and down, which has the click handler
+// that the base lacks.
+TControl* TControl::HoverTwin() const
+{
+    if (!parent_ || OnClick || !dynamic_cast<const TBitBtn*>(this)) return nullptr;
+    const auto& siblings = parent_->Controls();
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    for (++it; it != siblings.end(); ++it) {
+        TControl* c = *it;
+        const int dx = c->left_ - left_, dy = c->top_ - top_;
+        if (dynamic_cast<TBitBtn*>(c) && c->OnClick && c->width_ == width_ && c->height_ == height_ && (dx == 0 || dx == 1) &&
+            (dy == 0 || dy == 1))
+            return c;
+    }
+    return nullptr;
+}
+
+bool TControl::IsHoverTwin() const
+{
+    if (!parent_ || !OnClick || !dynamic_cast<const TBitBtn*>(this)) return false;
+    for (TControl* c : parent_->Controls())
+        if (c != this && c->HoverTwin() == this) return true;
+    return false;
+}
+
+bool TControl::TakesInput() const
+{
+    for (const TControl* c = this; c; c = c->parent_)
+        if (!c->visible_ || !c->enabled_) return false;
+    // While a window is modal the others take no input.
+    const TForm* form = ParentForm();
+    if (Application && !(form && form->Modal()))
+        for (TComponent* c : Application->Components())
+            if (auto* other = dynamic_cast<TForm*>(c); other && other != form && other->Modal()) return false;
+    return true;
+}
+
+void TControl::UserPress()
+{
+    NoteActivity();
+    if (TakesInput()) Pressed();
+}
+
+void TControl::Pressed()
+{
+    TControl* target = HoverTwin();
+    (target ? target : this)->UserClick();
+}
+
 // Buttons -------------------------------------------------------------------
 
 void TButton::Click()

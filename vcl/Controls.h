@@ -79,12 +79,35 @@ public:
     // True for push buttons: Enter clicks them while they have the focus.
     virtual bool IsButton() const { return false; }
 
+    // What a screen reader calls the control: the name the program gives it,
+    // else its caption, else what its face shows.
+    std::string AccessibleName() const;
+    void SetAccessibleName(const std::string& name);
+    // Whether a screen reader is offered the control: it is visible, it is
+    // more than a decoration, and it is no hover twin (its base stands for it).
+    bool AccessibleShown() const;
+    // The highlighted twin that a mouse move over this picture button shows
+    // and that takes the clicks on its face, or nullptr.
+    TControl* HoverTwin() const;
+    bool IsHoverTwin() const;
+    // Whether input that does not come through the window system may reach
+    // the control: it shows, is enabled, and no other window is modal.
+    bool TakesInput() const;
+    // A press that does not aim, as a screen reader makes it: what a click on
+    // the control's face does, through the same funnel.
+    void UserPress();
+
 protected:
     TControl(TComponent* owner, TPeerKind kind);
     virtual void Change();
     // Fonts flow down to children that take their parent's font.
     void ApplyFont();
     virtual void AfterTextWrite() {}
+    // The name when the program gives none.
+    virtual std::string DefaultAccessibleName() const;
+    virtual bool Decoration() const { return false; }
+    // A click on the face: the hover twin's for a base.
+    virtual void Pressed();
 
     std::unique_ptr<ControlPeer> peer_;
 
@@ -99,6 +122,7 @@ private:
     TColor color_ = clBtnFace;
     mutable std::string text_;
     mutable bool textStale_ = false;
+    std::string accessibleName_;
 
     friend class TWinControl;
 };
@@ -156,6 +180,9 @@ public:
     const TGlyph& Glyph() const { return glyph_; }
     void SetKind(TBitBtnKind kind);
     TBitBtnKind Kind() const { return kind_; }
+
+protected:
+    std::string DefaultAccessibleName() const override;
 
 private:
     TGlyph glyph_;
@@ -231,6 +258,9 @@ public:
     void SetChecked(bool checked);
     void UserChangedValue(int value) override;
 
+protected:
+    void Pressed() override { UserChangedValue(1); }
+
 private:
     bool checked_ = false;
 };
@@ -243,6 +273,9 @@ public:
         NoteActivity();
         peer_->SetBevelStyle(s);
     }
+
+protected:
+    bool Decoration() const override { return true; }
 };
 
 class TTrackBar : public TWinControl {
@@ -262,6 +295,10 @@ private:
 class TTabPage : public TWinControl {
 public:
     explicit TTabPage(TComponent* owner) : TWinControl(owner, TPeerKind::TabPage) {}
+
+protected:
+    // The caption of its tab.
+    std::string DefaultAccessibleName() const override;
 };
 
 // Pages below a row of tabs; page areas begin at 4, 24 inside the notebook.
@@ -271,6 +308,7 @@ public:
     TTabPage* AddPage(const std::string& caption);
     TTabPage* Page(int i) const { return pages_.at(i); }
     int PageCount() const { return int(pages_.size()); }
+    const std::string& PageCaption(int i) const { return captions_.at(i); }
     int PageIndex() const { return pageIndex_; }
     void SetPageIndex(int index);
     void SetTabFont(const TFont& font);

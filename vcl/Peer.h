@@ -52,6 +52,8 @@ public:
     // Natural size of the caption in pixels, for controls that size themselves.
     virtual void TextExtent(const std::string& text, int& width, int& height) = 0;
     virtual void StackAfter(ControlPeer* /*sibling*/) {}
+    // The name the program gives the control for screen readers.
+    virtual void SetAccessibleName(const std::string&) {}
 
     // Kind-specific; a peer ignores what its kind has no use for.
     virtual void SetChecked(bool) {}

@@ -201,11 +201,12 @@ WINDOW_MANAGERS = {
 }
 
 
-def window_managers():
-    """None for the bare display, then the managers; E2E_WM picks some
-    (comma-separated, "bare" for none) when hunting a failure."""
+def window_managers(default=None):
+    """None for the bare display, then the managers (or the names in default);
+    E2E_WM picks some (comma-separated, "bare" for none) when hunting a
+    failure."""
     chosen = os.environ.get("E2E_WM")
-    names = chosen.split(",") if chosen else ["bare", *WINDOW_MANAGERS]
+    names = chosen.split(",") if chosen else (default or ["bare", *WINDOW_MANAGERS])
     return [None if n == "bare" else n for n in names]
 
 
@@ -596,12 +597,13 @@ def binary(var):
     return path
 
 
-def run_scenarios(*scenarios):
+def run_scenarios(*scenarios, managers=None):
     """Runs each scenario(display) on a fresh display once bare and once under
-    each window manager, reports each run, ends with a plain summary line and
-    exits non-zero if any failed."""
+    each window manager (or under `managers`, names as E2E_WM takes them),
+    reports each run, ends with a plain summary line and exits non-zero if any
+    failed."""
     passed = failed = 0
-    for scenario, wm in ((s, wm) for s in scenarios for wm in window_managers()):
+    for scenario, wm in ((s, wm) for s in scenarios for wm in window_managers(managers)):
         name = f"{scenario.__name__}[{wm or 'bare'}]"
         try:
             with Display(wm=wm) as display:

@@ -255,6 +255,7 @@ void InitApplication(const char* argv0)
         QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
         static qt::KeyFunnel keys;
         app->installEventFilter(&keys);
+        qt::InstallAccessibility();
     }
     // Conversions follow the user's numeric locale for the decimal separator.
     std::setlocale(LC_NUMERIC, "");

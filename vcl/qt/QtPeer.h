@@ -87,6 +87,7 @@ public:
         else if (c == TCursor::crHSplit) w_->setCursor(Qt::SplitHCursor);
         else w_->unsetCursor();
     }
+    void SetAccessibleName(const std::string& name) override { w_->setAccessibleName(Q(name)); }
     void SetFocus() override { w_->setFocus(Qt::OtherFocusReason); }
     bool Focused() const override { return w_->hasFocus(); }
     void TextExtent(const std::string& text, int& width, int& height) override
@@ -109,6 +110,8 @@ protected:
 std::unique_ptr<ControlPeer> MakeFormPeer(TControl* form);
 // Applies what control peers put off until the end of a dispatch.
 void ApplyPutOff();
+// Screen readers see the controls as the class library describes them.
+void InstallAccessibility();
 std::unique_ptr<ControlPeer> MakeControlPeer(TControl* control, TPeerKind kind);
 
 } // namespace vcl::qt

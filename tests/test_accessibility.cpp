@@ -1,0 +1,380 @@
+// What a screen reader gets: the class library's names, hover twins and
+// presses, and zelmora's windows through Qt's accessible interfaces (the ones
+// AT-SPI serves), walked and pressed as a screen reader does.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Cp1251.h"
+#include "KeeperFixture.h"
+
+namespace testing_support {
+namespace {
+
+// The class library alone ------------------------------------------------------
+
+class Library : public ::testing::Test {
+protected:
+    ~Library() override
+    {
+        Pump();
+        delete form;
+        Application->ResetForms();
+        Pump();
+    }
+    template <class T>
+    T* Put(int l, int t, int w, int h)
+    {
+        T* c = new T(form);
+        c->SetParent(form);
+        c->SetBounds(l, t, w, h);
+        return c;
+    }
+    TBitBtn* Face(int l, int t, int w, int h, std::function<void()> click = nullptr)
+    {
+        auto* b = Put<TBitBtn>(l, t, w, h);
+        b->SetGlyph(TGlyph::Face("Лицо", false, clBlack));
+        if (click) b->OnClick = [click](TObject*) { click(); };
+        return b;
+    }
+    TForm* form = new TForm(Application);
+};
+
+TEST_F(Library, NamesComeFromTheProgramElseTheCaptionElseTheFace)
+{
+    auto* button = Put<TButton>(0, 0, 50, 20);
+    button->SetCaption("&Да");
+    auto* face = Face(0, 30, 81, 30);
+    auto* stock = Put<TBitBtn>(0, 60, 81, 30);
+    stock->SetKind(TBitBtnKind::bkOK);
+    auto* notebook = Put<TTabbedNotebook>(100, 0, 200, 100);
+    notebook->AddPage("Первая");
+    TTabPage* second = notebook->AddPage("Вторая");
+    auto* blank = Put<TButton>(0, 100, 50, 20);
+    const struct {
+        TControl* control;
+        std::string name;
+    } cases[] = {{button, "Да"}, {face, "Лицо"}, {stock, "OK"}, {second, "Вторая"}, {blank, ""}};
+    for (const auto& c : cases) EXPECT_EQ(c.control->AccessibleName(), c.name) << c.name;
+
+    blank->SetAccessibleName("Без действия");
+    face->SetAccessibleName("Выполнить");
+    EXPECT_EQ(blank->AccessibleName(), "Без действия");
+    EXPECT_EQ(face->AccessibleName(), "Выполнить");
+    // A caption written later does not take over a given name.
+    blank->SetCaption("B");
+    EXPECT_EQ(blank->AccessibleName(), "Без действия");
+}
+
+TEST_F(Library, TheTwinLiesOverItsBaseAndHasTheClickHandler)
+{
+    const auto click = [] {};
+    const struct {
+        const char* what;
+        int dx, dy, dw;
+        bool clickable, twin;
+    } cases[] = {
+        {"same place", 0, 0, 0, true, true},
+        {"one pixel right and down", 1, 1, 0, true, true},
+        {"one pixel down", 0, 1, 0, true, true},
+        {"two pixels right", 2, 0, 0, true, false},
+        {"one pixel left", -1, 0, 0, true, false},
+        {"wider", 0, 0, 1, true, false},
+        {"no click handler", 1, 1, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TBitBtn* base = Face(8, 8, 81, 30);
+        TBitBtn* other = Face(8 + c.dx, 8 + c.dy, 81 + c.dw, 30, c.clickable ? std::function<void()>(click) : nullptr);
+        EXPECT_EQ(base->HoverTwin(), c.twin ? other : nullptr);
+        EXPECT_EQ(other->IsHoverTwin(), c.twin);
+        EXPECT_EQ(other->AccessibleShown(), !c.twin);
+        delete other;
+        delete base;
+    }
+}
+
+TEST_F(Library, TheTwinComesAfterItsBaseUnderTheSameParent)
+{
+    // Created first, the clickable one lies below: it is no twin.
+    TBitBtn* below = Face(8, 8, 81, 30, [] {});
+    TBitBtn* above = Face(8, 8, 81, 30);
+    EXPECT_EQ(above->HoverTwin(), nullptr);
+    EXPECT_FALSE(below->IsHoverTwin());
+
+    auto* box = Put<TGroupBox>(100, 0, 100, 100);
+    TBitBtn* base = Face(8, 8, 81, 30);
+    TBitBtn* elsewhere = Face(8, 8, 81, 30, [] {});
+    elsewhere->SetParent(box);
+    EXPECT_EQ(base->HoverTwin(), nullptr);
+}
+
+TEST_F(Library, APressOnABaseClicksItsTwinThroughTheGuard)
+{
+    ShownErrors errors;
+    int clicks = 0;
+    TBitBtn* base = Face(8, 8, 81, 30);
+    TBitBtn* twin = Face(9, 9, 81, 30, [&] {
+        ++clicks;
+        throw std::runtime_error("Сбой");
+    });
+    twin->SetVisible(false);
+    form->Show();
+    base->UserPress();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(errors.texts, std::vector<std::string>{"Сбой."});
+}
+
+TEST_F(Library, APressReachesOnlyAControlThatTakesInput)
+{
+    int clicks = 0;
+    auto* button = Put<TButton>(0, 0, 50, 20);
+    button->OnClick = [&](TObject*) { ++clicks; };
+    auto* box = Put<TGroupBox>(100, 0, 100, 100);
+    auto* inBox = new TButton(form);
+    inBox->SetParent(box);
+    inBox->OnClick = [&](TObject*) { ++clicks; };
+
+    // The window is not shown yet.
+    button->UserPress();
+    EXPECT_EQ(clicks, 0);
+    form->Show();
+    const struct {
+        const char* what;
+        std::function<void()> set, undo;
+        TControl* pressed;
+    } cases[] = {
+        {"hidden", [&] { button->SetVisible(false); }, [&] { button->SetVisible(true); }, button},
+        {"disabled", [&] { button->SetEnabled(false); }, [&] { button->SetEnabled(true); }, button},
+        {"in a hidden box", [&] { box->SetVisible(false); }, [&] { box->SetVisible(true); }, inBox},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set();
+        c.pressed->UserPress();
+        EXPECT_EQ(clicks, 0);
+        c.undo();
+        c.pressed->UserPress();
+        EXPECT_EQ(clicks, 1);
+        clicks = 0;
+    }
+
+    // Another window shown modally takes all input.
+    auto* modal = new TForm(Application);
+    Queue([&] {
+        button->UserPress();
+        modal->Close();
+    });
+    modal->ShowModal();
+    EXPECT_EQ(clicks, 0);
+    delete modal;
+}
+
+// zelmora's windows as a screen reader walks them --------------------------------
+
+QAccessibleInterface* Iface(const TControl* c) { return QAccessible::queryAccessibleInterface(W(c)); }
+
+std::string Name(QAccessibleInterface* i) { return i->text(QAccessible::Name).toStdString(); }
+
+void Walk(QAccessibleInterface* i, const std::function<void(QAccessibleInterface*)>& f)
+{
+    f(i);
+    for (int k = 0; k < i->childCount(); ++k) {
+        QAccessibleInterface* child = i->child(k);
+        ASSERT_TRUE(child) << Name(i) << " child " << k;
+        EXPECT_EQ(i->indexOfChild(child), k) << Name(child);
+        EXPECT_EQ(child->parent(), i) << Name(child);
+        Walk(child, f);
+    }
+}
+
+std::vector<QAccessibleInterface*> Offered(const TForm* form)
+{
+    std::vector<QAccessibleInterface*> all;
+    Walk(Iface(form), [&](QAccessibleInterface* i) { all.push_back(i); });
+    return all;
+}
+
+std::multiset<std::string> Names(const TForm* form, QAccessible::Role role)
+{
+    std::multiset<std::string> names;
+    for (QAccessibleInterface* i : Offered(form))
+        if (i->role() == role) names.insert(Name(i));
+    return names;
+}
+
+QAccessibleInterface* Find(const TForm* form, QAccessible::Role role, const std::string& name)
+{
+    for (QAccessibleInterface* i : Offered(form))
+        if (i->role() == role && Name(i) == name) return i;
+    ADD_FAILURE() << "no " << name;
+    return nullptr;
+}
+
+// The press itself comes a turn later, as after a screen reader's call.
+void Post(QAccessibleInterface* i)
+{
+    ASSERT_TRUE(i && i->actionInterface());
+    i->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+void Press(QAccessibleInterface* i)
+{
+    Post(i);
+    Pump();
+}
+
+bool Cyrillic(const std::string& s)
+{
+    for (QChar c : QString::fromStdString(s))
+        if (c.script() == QChar::Script_Cyrillic) return true;
+    return false;
+}
+
+class Screen : public KeeperTest {};
+
+TEST_F(Screen, EveryOfferedControlShowsAndHasAName)
+{
+    Start();
+    Advance(200); // the status word
+    Form1->BitBtn12->Click();
+    Pump();
+    for (const TForm* form : {static_cast<TForm*>(Form1), static_cast<TForm*>(Form2)})
+        for (QAccessibleInterface* i : Offered(form)) {
+            const std::string name = Name(i);
+            SCOPED_TRACE(form->Name() + ": " + name);
+            EXPECT_FALSE(i->state().invisible);
+            EXPECT_FALSE(name.empty());
+            EXPECT_EQ(OutsideCp1251(name), "");
+        }
+    // The names zelmora gives are Russian; only captions keep their words.
+    for (QAccessibleInterface* i : Offered(Form1))
+        if (i->role() != QAccessible::Window) {
+            EXPECT_TRUE(Cyrillic(Name(i))) << Name(i);
+        }
+}
+
+TEST_F(Screen, MainWindowOffersTheFacesOnceAndNoHiddenButton)
+{
+    Start();
+    EXPECT_EQ(Iface(Form1)->role(), QAccessible::Window);
+    const std::multiset<std::string> buttons{"Предыдущий", "Следующий", "просмотр", "Принять", "Выход", "Опции",
+                                             "Задачник", "Стереть всё", "Пуск", "Стоп", "Без действия"};
+    EXPECT_EQ(Names(Form1, QAccessible::PushButton), buttons);
+    // A shown twin covers its base; the base still stands for both.
+    MouseMove(Form1->BitBtn2, 40, 15);
+    ASSERT_TRUE(Form1->BitBtn5->Visible());
+    EXPECT_EQ(Names(Form1, QAccessible::PushButton), buttons);
+    EXPECT_EQ(Names(Form1, QAccessible::EditableText), (std::multiset<std::string>{"Текст ячейки", "Номер ячейки"}));
+    // The editor is one text, without its viewport and scroll bars.
+    QAccessibleInterface* editor = Find(Form1, QAccessible::EditableText, "Текст ячейки");
+    EXPECT_EQ(editor->childCount(), 0);
+}
+
+TEST_F(Screen, PressingAFaceDoesWhatAClickOnItsTwinDoes)
+{
+    Start();
+    QAccessibleInterface* editor = Find(Form1, QAccessible::EditableText, "Текст ячейки");
+    ASSERT_TRUE(editor && editor->editableTextInterface() && editor->textInterface());
+    editor->editableTextInterface()->insertText(0, QStringLiteral("первая"));
+    EXPECT_EQ(Form1->RichEdit1->Text(), "первая");
+
+    const struct {
+        const char* face;
+        int cell;
+        std::string editor;
+    } steps[] = {
+        {"Принять", 1, ""},
+        {"Следующий", 2, ""},
+        {"Предыдущий", 1, "первая"}, // AutoView is on from the start
+        {"Принять", 1, ""},
+        {"просмотр", 1, "первая"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.face);
+        Press(Find(Form1, QAccessible::PushButton, s.face));
+        EXPECT_EQ(Cells.CurrentCell, s.cell);
+        EXPECT_EQ(editor->textInterface()->text(0, editor->textInterface()->characterCount()).toStdString(), s.editor);
+    }
+    EXPECT_EQ(Cells.CellText[1], "первая");
+    Press(Find(Form1, QAccessible::PushButton, "Опции"));
+    EXPECT_TRUE(Form2->Visible());
+}
+
+TEST_F(Screen, SettingsOfferTheShownPageAndTheCellChoiceOnlyWhileChosen)
+{
+    Start();
+    Form1->BitBtn12->Click();
+    Pump();
+    const auto pages = [] { return Names(Form2, QAccessible::Pane); };
+    EXPECT_EQ(pages(), std::multiset<std::string>{"Play"});
+    EXPECT_EQ(Names(Form2, QAccessible::PageTab), (std::multiset<std::string>{"Режимы", "Play", "Очистка", "Управление"}));
+    EXPECT_EQ(Names(Form2, QAccessible::Slider), (std::multiset<std::string>{"Назад", "Вперёд"}));
+
+    Press(Find(Form2, QAccessible::PageTab, "Очистка"));
+    EXPECT_EQ(Form2->TabbedNotebook1->PageIndex(), 2);
+    EXPECT_EQ(pages(), std::multiset<std::string>{"Очистка"});
+    EXPECT_EQ(Names(Form2, QAccessible::Grouping), std::multiset<std::string>{"Какие ячейки"});
+
+    Form2->RadioButton6->SetChecked(true); // "выбрать"
+    Advance(vcl::MinTimerInterval);
+    EXPECT_EQ(Names(Form2, QAccessible::Grouping), (std::multiset<std::string>{"Какие ячейки", "Номер ячейки"}));
+    EXPECT_EQ(Names(Form2, QAccessible::RadioButton).count("6"), 1u);
+    // A press checks a radio button as a click does.
+    Press(Find(Form2, QAccessible::RadioButton, "6"));
+    EXPECT_TRUE(Form2->RadioButton13->Checked());
+    EXPECT_TRUE(Find(Form2, QAccessible::RadioButton, "6")->state().checked);
+}
+
+TEST_F(Screen, ModalWindowsAreDialogsAndHiddenWindowsAreNotOffered)
+{
+    Start();
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    const auto windows = [app] {
+        std::multiset<std::string> names;
+        for (int k = 0; k < app->childCount(); ++k) names.insert(Name(app->child(k)));
+        return names;
+    };
+    EXPECT_EQ(windows(), std::multiset<std::string>{"Zelmora"});
+
+    std::multiset<std::string> shown;
+    std::multiset<std::string> buttons;
+    QAccessible::Role role = QAccessible::NoRole;
+    Post(Find(Form1, QAccessible::PushButton, "Задачник"));
+    Queue([&] {
+        shown = windows();
+        role = Iface(Form3)->role();
+        buttons = Names(Form3, QAccessible::PushButton);
+        Form3->Close();
+    });
+    Pump();
+    EXPECT_EQ(shown, (std::multiset<std::string>{"Zelmora", "Задачник"}));
+    EXPECT_EQ(role, QAccessible::Dialog);
+    EXPECT_EQ(buttons, (std::multiset<std::string>{"Выход", "Выполнить"}));
+    EXPECT_EQ(windows(), std::multiset<std::string>{"Zelmora"});
+
+    Cells.CellText[3] = "текст";
+    vcl::NoteActivity();
+    Post(Find(Form1, QAccessible::PushButton, "Стереть всё"));
+    Queue([&] {
+        role = Iface(Form5)->role();
+        buttons = Names(Form5, QAccessible::PushButton);
+        shown = Names(Form5, QAccessible::StaticText);
+        Post(Find(Form5, QAccessible::PushButton, "OK"));
+    });
+    Pump();
+    EXPECT_EQ(role, QAccessible::Dialog);
+    EXPECT_EQ(Name(Iface(Form5)), "Подтверждение");
+    EXPECT_EQ(buttons, (std::multiset<std::string>{"OK", "Cancel"}));
+    EXPECT_EQ(shown, std::multiset<std::string>{"стереть всё?"});
+    EXPECT_EQ(Cells.CellText[3], "");
+}
+
+} // namespace
+} // namespace testing_support
