@@ -330,17 +330,24 @@ class Display:
         return _run(["xdotool", *args], self.env, timeout=timeout)
 
     def find_window(self, title, deadline=DEADLINE):
-        """The mapped top-level window whose title is exactly `title`."""
+        """The mapped top-level window whose title is exactly `title`. A search
+        that trips over a window a window manager is reparenting just then
+        (BadWindow) is made again."""
         pattern = "^" + re.escape(title) + "$"
-        try:
-            r = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", pattern],
-                               env=self.env, capture_output=True, timeout=deadline)
-        except subprocess.TimeoutExpired:
-            raise E2EError(f"no window titled {title!r} appeared") from None
-        ids = r.stdout.decode().split()
-        if not ids:
-            raise E2EError(f"no window titled {title!r}: {r.stderr.decode(errors='replace').strip()}")
-        return Window(self, ids[0])
+        end = time.monotonic() + deadline
+        while True:
+            left = max(0.1, end - time.monotonic())
+            try:
+                r = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", pattern],
+                                   env=self.env, capture_output=True, timeout=left)
+            except subprocess.TimeoutExpired:
+                raise E2EError(f"no window titled {title!r} appeared") from None
+            ids = r.stdout.decode().split()
+            if ids:
+                return Window(self, ids[0])
+            if time.monotonic() > end:
+                raise E2EError(f"no window titled {title!r}: {r.stderr.decode(errors='replace').strip()}")
+            time.sleep(POLL)
 
     def window_titles(self):
         """Titles of all mapped windows, for failure messages."""
