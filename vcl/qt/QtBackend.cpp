@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QTranslator>
 
 #include <clocale>
 #include <cstring>
@@ -123,6 +125,12 @@ public:
     }
 };
 
+QTranslator& QtTexts()
+{
+    static QTranslator translator;
+    return translator;
+}
+
 } // namespace
 
 QObject& MouseFunnel()
@@ -141,6 +149,13 @@ TControl* ControlOf(QWidget* widget)
     for (QWidget* w = widget; w; w = w->parentWidget())
         if (auto* c = static_cast<TControl*>(w->property(kControlProperty).value<void*>())) return c;
     return nullptr;
+}
+
+void TranslateQt(const QLocale& locale)
+{
+    QCoreApplication::removeTranslator(&QtTexts());
+    if (QtTexts().load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&QtTexts());
 }
 
 QColor ToQColor(TColor c)
@@ -191,6 +206,9 @@ void InitApplication(const char* argv0)
         QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
         static qt::KeyFunnel keys;
         app->installEventFilter(&keys);
+        // Qt's own texts (the edit menu, the message box's button) in the
+        // user's language.
+        qt::TranslateQt(QLocale::system());
     }
     // Conversions follow the user's numeric locale for the decimal separator.
     std::setlocale(LC_NUMERIC, "");
