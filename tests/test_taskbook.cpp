@@ -464,5 +464,26 @@ TEST_F(TaskBook, EnterAndEscInTheBoxRunNothing)
     EXPECT_TRUE(errors.texts.empty());
 }
 
+TEST_F(TaskBook, TheNumberBoxHasTheEditMenuInTheUsersLanguage)
+{
+    struct Russian {
+        Russian() { vcl::qt::TranslateQt(QLocale(QStringLiteral("ru_RU"))); }
+        ~Russian() { vcl::qt::TranslateQt(QLocale::system()); }
+    } russian;
+    ShownErrors errors;
+    Start();
+    WhileModal(Form3, [&] {
+        TypeNumber("21");
+        SystemClick(Form3, InBox.x(), InBox.y(), Qt::RightButton);
+        EXPECT_EQ(TakeOpenMenu(), (std::vector<std::string>{"Отменить действие", "Вырезать", "Копировать", "Вставить",
+                                                            "Удалить", "Выделить всё"}));
+        EXPECT_TRUE(ModalOpen(Form3));
+        EXPECT_EQ(Form3->Edit1->Text(), "21");
+        EXPECT_EQ(ActionNumber, 21);
+    });
+    OpenTaskBook();
+    EXPECT_TRUE(errors.texts.empty());
+}
+
 } // namespace
 } // namespace testing_support

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -21,6 +23,7 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "TextInput.h"
+#include "WindowSystem.h"
 
 using namespace vcl;
 using namespace testing_support;
@@ -665,6 +668,156 @@ TEST_F(VclTest, RadioButtonsGroupByParent)
             radios[s.radio]->SetChecked(true);
         EXPECT_EQ(state(false), s.checked);
         EXPECT_EQ(state(true), s.checked);
+    }
+}
+
+// 8. The platform's controls --------------------------------------------------------------
+
+// The centre of a control in its window's client area.
+QPoint CentreInWindow(const TControl* c)
+{
+    QWidget* w = W(c);
+    return w->mapTo(w->window(), w->rect().center());
+}
+
+TEST_F(VclTest, RichBoxesHaveNoMenuAndTheEditBoxTheEditMenuInTheUsersLanguage)
+{
+    auto* rich = Put<TRichEdit>(form, 8, 8, 200, 60);
+    auto* edit = Put<TEdit>(form, 8, 80, 200, 24);
+    rich->SetText("текст\u00A0один");
+    edit->SetText("текст\u00A0два");
+    ShowForm();
+    const struct {
+        const char* locale;
+        std::vector<std::string> editMenu;
+    } languages[] = {
+        {"C", {"Undo", "Cut", "Copy", "Paste", "Delete", "Select All"}},
+        {"ru_RU", {"Отменить действие", "Вырезать", "Копировать", "Вставить", "Удалить", "Выделить всё"}},
+    };
+    for (const auto& language : languages) {
+        vcl::qt::TranslateQt(QLocale(QString::fromLatin1(language.locale)));
+        const struct {
+            const char* name;
+            TControl* box;
+            std::vector<std::string> menu;
+        } boxes[] = {{"rich-text box", rich, {}}, {"edit box", edit, language.editMenu}};
+        for (const auto& b : boxes) {
+            SCOPED_TRACE(std::string(language.locale) + ", " + b.name);
+            const QPoint at = CentreInWindow(b.box);
+            SystemClick(form, at.x(), at.y(), Qt::RightButton);
+            EXPECT_EQ(TakeOpenMenu(), b.menu);
+            SystemClick(form, 300, 200, Qt::RightButton);
+            EXPECT_EQ(TakeOpenMenu(), std::vector<std::string>{}) << "the bare window";
+        }
+    }
+    vcl::qt::TranslateQt(QLocale::system());
+    EXPECT_EQ(rich->Text(), "текст\u00A0один");
+    EXPECT_EQ(edit->Text(), "текст\u00A0два");
+}
+
+// How many pixels of the box are drawn in the selection's colour.
+int HighlightedPixels(const TControl* c)
+{
+    const QImage image = W(c)->grab().toImage();
+    const QRgb highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == highlight;
+    return n;
+}
+
+TEST_F(VclTest, ASelectionShowsOnlyWhileItsBoxHoldsTheFocus)
+{
+    auto* rich = Put<TRichEdit>(form, 8, 8, 200, 60);
+    auto* edit = Put<TEdit>(form, 8, 80, 200, 24);
+    auto* button = Put<TButton>(form, 8, 120, 75, 25);
+    TForm* other = new TForm(nullptr);
+    other->SetClientSize(100, 60);
+    ShowForm();
+    const struct {
+        const char* how;
+        std::function<void()> leave, back;
+        bool editKeepsIt; // Qt's line edit drops its selection when the focus moves on
+    } ways[] = {
+        {"another control takes the focus", [&] { MouseClick(button, 10, 10); }, nullptr, false},
+        {"another window comes in front",
+         [&] {
+             other->Show();
+             Pump();
+             QApplication::setActiveWindow(W(other));
+             Pump();
+         },
+         [&] {
+             QApplication::setActiveWindow(W(form));
+             Pump();
+         },
+         true},
+    };
+    for (const auto& way : ways) {
+        for (TControl* box : std::initializer_list<TControl*>{rich, edit}) {
+            SCOPED_TRACE(std::string(way.how) + (box == rich ? ", rich-text box" : ", edit box"));
+            box->SetText("выделенный текст");
+            box->SetFocus();
+            if (box == rich) rich->SelectText(3, 8);
+            else edit->SelectText(3, 8);
+            Pump();
+            ASSERT_TRUE(box->Focused());
+            EXPECT_GT(HighlightedPixels(box), 0);
+            const auto selection = Caret(box);
+            way.leave();
+            EXPECT_FALSE(box->Focused());
+            EXPECT_EQ(HighlightedPixels(box), 0);
+            if (box == rich || way.editKeepsIt) {
+                EXPECT_EQ(Caret(box), selection) << "the selection is kept, only not shown";
+            }
+            if (!way.back) continue;
+            way.back();
+            EXPECT_TRUE(box->Focused());
+            EXPECT_GT(HighlightedPixels(box), 0);
+        }
+    }
+    delete other;
+}
+
+TEST_F(VclTest, CopyAndCutPutTheSelectionOnTheClipboardExactly)
+{
+    auto* rich = Put<TRichEdit>(form, 8, 8, 200, 60);
+    auto* edit = Put<TEdit>(form, 8, 80, 200, 24);
+    ShowForm();
+    // Texts with spaces and marks that plain-text conversions like to change.
+    const struct {
+        const char* what;
+        std::string text;
+        bool multiline;
+    } texts[] = {
+        {"no-break spaces", "a\u00A0b\u00A0\u00A0c", false},
+        {"other special spaces", "figure\u2007narrow\u202Fthin\u2009ideographic\u3000zero\u200Bwidth", false},
+        {"soft hyphen and joiners", "soft\u00ADhyphen zwj👩\u200D💻 non\u200Cjoiner", false},
+        {"any script", "Яйчейка 中文 😀👍🏽 ½", false},
+        {"line breaks", "first line\nsecond\u00A0line\n\nlast", true},
+        {"a line separator", "one\u2028two", true},
+    };
+    auto clipboard = [] { return QApplication::clipboard()->text().toStdString(); };
+    for (const auto& t : texts) {
+        for (TControl* box : std::initializer_list<TControl*>{rich, edit}) {
+            if (t.multiline && box == edit) continue;
+            SCOPED_TRACE(std::string(t.what) + (box == rich ? ", rich-text box" : ", edit box"));
+            box->SetText(t.text);
+            box->SetFocus();
+            Key(form, Qt::Key_A, Qt::ControlModifier);
+            Key(form, Qt::Key_C, Qt::ControlModifier);
+            EXPECT_EQ(clipboard(), t.text);
+
+            // A part of it, from its second character to its last but one.
+            const QString all = QString::fromStdString(t.text);
+            const int from = 1, length = int(all.size()) - 2;
+            if (box == rich) rich->SelectText(from, length);
+            else edit->SelectText(from, length);
+            Key(form, Qt::Key_X, Qt::ControlModifier);
+            EXPECT_EQ(clipboard(), all.mid(from, length).toStdString());
+            Key(form, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(box->Text(), t.text) << "cut and pasted back";
+        }
     }
 }
 

@@ -1,10 +1,13 @@
 // One peer class per kind of control, each a thin mirror of the class
 // library's control into a Qt widget.
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,6 +25,16 @@
 namespace vcl::qt {
 
 namespace {
+
+// The boxes hide their selection while they do not hold the focus (the
+// platform's HideSelection): unfocused, it is drawn in the box's own colours.
+void HideUnfocusedSelection(QWidget* w)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Base));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::Text));
+    w->setPalette(pal);
+}
 
 // Buttons ---------------------------------------------------------------------------
 
@@ -76,14 +89,41 @@ protected:
 
 // Editors --------------------------------------------------------------------------------
 
+// The platform's edit menu: the classic edit box undoes one step and has no
+// Redo. Its texts are Qt's, in the user's language.
+class LineEdit : public QLineEdit {
+protected:
+    void contextMenuEvent(QContextMenuEvent* ev) override
+    {
+        QMenu* menu = createStandardContextMenu();
+        if (!menu) return;
+        const QString redo = QLineEdit::tr("&Redo");
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(redo)) a->setVisible(false);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(ev->globalPos());
+    }
+};
+
 class EditPeer : public QtPeer {
 public:
-    explicit EditPeer(TControl* c) : QtPeer(c, new QLineEdit)
+    explicit EditPeer(TControl* c) : QtPeer(c, new LineEdit)
     {
         auto* e = static_cast<QLineEdit*>(w_.data());
         // No length limit: QLineEdit would cut any text at 32767 characters.
         e->setMaxLength(std::numeric_limits<int>::max());
+        HideUnfocusedSelection(e);
         QObject::connect(e, &QLineEdit::textChanged, [c] { c->UserChangedText(); });
+    }
+    void SetFont(const TFont& f) override
+    {
+        QtPeer::SetFont(f);
+        HideUnfocusedSelection(w_);
+    }
+    void SetColor(TColor color) override
+    {
+        QtPeer::SetColor(color);
+        HideUnfocusedSelection(w_);
     }
     std::string SetText(const std::string& text) override
     {
@@ -99,10 +139,31 @@ protected:
 };
 
 // A plain-text editor: it holds megabytes without freezing, and pasted
-// formatting never enters it.
+// formatting never enters it. Like the platform's rich-text box it has no
+// menu of its own.
+class RichEditWidget : public QPlainTextEdit {
+public:
+    RichEditWidget()
+    {
+        setContextMenuPolicy(Qt::PreventContextMenu);
+    }
+
+protected:
+    // The clipboard gets the selection exactly as the box holds it; Qt's own
+    // copy would turn no-break spaces into plain ones.
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        QString text = textCursor().selectedText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        auto* data = new QMimeData;
+        data->setText(text);
+        return data;
+    }
+};
+
 class RichEditPeer : public QtPeer {
 public:
-    explicit RichEditPeer(TControl* c) : QtPeer(c, new QPlainTextEdit)
+    explicit RichEditPeer(TControl* c) : QtPeer(c, new RichEditWidget)
     {
         auto* e = Edit();
         e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -111,7 +172,18 @@ public:
         e->viewport()->setMouseTracking(true);
         // No box takes Tab as text: it walks the window's tab order.
         e->setTabChangesFocus(true);
+        HideUnfocusedSelection(e);
         QObject::connect(e, &QPlainTextEdit::textChanged, [c] { c->UserChangedText(); });
+    }
+    void SetFont(const TFont& f) override
+    {
+        QtPeer::SetFont(f);
+        HideUnfocusedSelection(w_);
+    }
+    void SetColor(TColor color) override
+    {
+        QtPeer::SetColor(color);
+        HideUnfocusedSelection(w_);
     }
     std::string SetText(const std::string& text) override
     {
