@@ -821,4 +821,65 @@ TEST_F(VclTest, CopyAndCutPutTheSelectionOnTheClipboardExactly)
     }
 }
 
+TEST_F(VclTest, ARadioGroupIsOneTabStopAndTheArrowsMoveAndCheckWithinIt)
+{
+    auto* before = Put<TButton>(form, 200, 8, 75, 25);
+    TRadioButton* a[] = {Put<TRadioButton>(form, 8, 8, 100, 20), Put<TRadioButton>(form, 8, 30, 100, 20),
+                         Put<TRadioButton>(form, 8, 52, 100, 20), Put<TRadioButton>(form, 8, 74, 100, 20)};
+    auto* box = Put<TGroupBox>(form, 8, 100, 150, 80);
+    TRadioButton* b[] = {Put<TRadioButton>(form, 8, 20, 100, 20, box), Put<TRadioButton>(form, 8, 45, 100, 20, box)};
+    auto* after = Put<TButton>(form, 200, 40, 75, 25);
+    a[3]->SetVisible(false);
+    a[1]->SetChecked(true);
+    ShowForm();
+    const std::vector<std::pair<const char*, const TControl*>> named = {
+        {"before", before}, {"a0", a[0]}, {"a1", a[1]}, {"a2", a[2]}, {"a3", a[3]}, {"b0", b[0]}, {"b1", b[1]}, {"after", after}};
+    auto focused = [&] {
+        for (const auto& [name, c] : named)
+            if (c->Focused()) return std::string(name);
+        return std::string("none");
+    };
+    auto state = [&] {
+        std::string s;
+        for (TRadioButton* r : {a[0], a[1], a[2], a[3], b[0], b[1]})
+            s += std::string(r->Checked() ? "x" : "-") + (r->TabStop() ? "t" : "") + " ";
+        return s;
+    };
+    before->SetFocus();
+    // Each step: a key (or a click on b1), then the focus and, per radio
+    // button of a0..a3 and b0..b1, checked (x) and tab stop (t).
+    const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* focus;
+        const char* radios;
+    } steps[] = {
+        {Qt::Key_Tab, Qt::NoModifier, "a1", "- xt - - - - "},
+        {Qt::Key_Tab, Qt::NoModifier, "after", "- xt - - - - "},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "a1", "- xt - - - - "},
+        {Qt::Key_Down, Qt::NoModifier, "a2", "- - xt - - - "},
+        {Qt::Key_Right, Qt::NoModifier, "a0", "xt - - - - - "}, // round, past the hidden one
+        {Qt::Key_Up, Qt::NoModifier, "a2", "- - xt - - - "},
+        {Qt::Key_Left, Qt::NoModifier, "a1", "- xt - - - - "},
+        {Qt::Key_Left, Qt::NoModifier, "a0", "xt - - - - - "},
+        {0, Qt::NoModifier, "b1", "xt - - - - xt "}, // a click on b1
+        {Qt::Key_Up, Qt::NoModifier, "b0", "xt - - - xt - "},
+        {Qt::Key_Up, Qt::NoModifier, "b1", "xt - - - - xt "},
+        {Qt::Key_Tab, Qt::NoModifier, "after", "xt - - - - xt "},
+        {Qt::Key_Tab, Qt::NoModifier, "before", "xt - - - - xt "},
+        {Qt::Key_Tab, Qt::NoModifier, "a0", "xt - - - - xt "},
+        {Qt::Key_Tab, Qt::NoModifier, "b1", "xt - - - - xt "},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "key " << std::hex << step.key << " to " << step.focus);
+        if (step.key)
+            Key(form, step.key, step.mods);
+        else
+            MouseClick(b[1], 6, 10);
+        EXPECT_EQ(focused(), step.focus);
+        EXPECT_EQ(state(), step.radios);
+        for (TRadioButton* r : {a[0], a[1], a[2], a[3], b[0], b[1]}) EXPECT_EQ(static_cast<QRadioButton*>(W(r))->isChecked(), r->Checked());
+    }
+}
+
 } // namespace

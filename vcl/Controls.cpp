@@ -128,6 +128,13 @@ void TControl::SetTabStop(bool tabStop)
 bool TControl::Focused() const { return peer_->Focused(); }
 void TControl::SetFocus() { peer_->SetFocus(); }
 
+bool TControl::CanFocus() const
+{
+    for (const TControl* c = this; c && !dynamic_cast<const TForm*>(c); c = c->parent_)
+        if (!c->visible_ || !c->enabled_) return false;
+    return true;
+}
+
 void TControl::Click()
 {
     if (OnClick) OnClick(this);
@@ -155,6 +162,15 @@ void TControl::UserMouseMove(int x, int y)
 {
     if (!OnMouseMove) return;
     Application->Guard([&] { OnMouseMove(this, TShiftState::None, x, y); });
+}
+
+bool TControl::UserKeyDown(TKey key, TShiftState shift)
+{
+    bool taken = false;
+    Application->Guard([&] {
+        for (TControl* c = this; c && !taken; c = c->parent_) taken = c->DialogKey(key, shift);
+    });
+    return taken;
 }
 
 void TControl::UserChangedValue(int) {}
@@ -232,6 +248,7 @@ void TRadioButton::SetChecked(bool checked)
     if (checked == checked_) return;
     checked_ = checked;
     peer_->SetChecked(checked);
+    SetTabStop(checked);
     if (!checked || !Parent()) return;
     for (TControl* sibling : Parent()->Controls())
         if (auto* radio = dynamic_cast<TRadioButton*>(sibling); radio && radio != this) radio->SetChecked(false);
@@ -245,6 +262,21 @@ void TRadioButton::UserChangedValue(int value)
         Application->Guard([&] { SetChecked(true); });
     else if (checked_)
         peer_->SetChecked(true);
+}
+
+bool TRadioButton::DialogKey(TKey key, TShiftState shift)
+{
+    if (key == TKey::Tab || Contains(shift, TShiftState::ssAlt) || !Parent()) return false;
+    // The group in tab order, without the buttons that cannot take the focus.
+    std::vector<TRadioButton*> group;
+    for (TControl* c : Parent()->Controls())
+        if (auto* radio = dynamic_cast<TRadioButton*>(c); radio && (radio == this || radio->CanFocus())) group.push_back(radio);
+    const auto at = std::find(group.begin(), group.end(), this) - group.begin();
+    const int step = key == TKey::Right || key == TKey::Down ? 1 : -1;
+    TRadioButton* next = group[(at + step + group.size()) % group.size()];
+    next->SetFocus();
+    next->SetChecked(true);
+    return true;
 }
 
 // Track bars ------------------------------------------------------------------------
@@ -307,6 +339,8 @@ void TTabbedNotebook::SetTabFont(const TFont& font)
 void TTabbedNotebook::SetPageIndex(int index)
 {
     if (index < 0 || index >= PageCount()) return;
+    // The focus on the page that goes away moves to the tabs.
+    if (index != pageIndex_ && pages_[pageIndex_]->Peer()->HoldsFocus()) SetFocus();
     pageIndex_ = index;
     peer_->SetPageIndex(index);
     Relayout();
@@ -323,6 +357,15 @@ void TTabbedNotebook::Relayout()
 void TTabbedNotebook::UserChangedValue(int value)
 {
     Application->Guard([&] { SetPageIndex(value); });
+}
+
+bool TTabbedNotebook::DialogKey(TKey key, TShiftState shift)
+{
+    if (key != TKey::Tab || !Contains(shift, TShiftState::ssCtrl) || Contains(shift, TShiftState::ssAlt) || PageCount() == 0)
+        return false;
+    const int step = Contains(shift, TShiftState::ssShift) ? -1 : 1;
+    SetPageIndex((pageIndex_ + step + PageCount()) % PageCount());
+    return true;
 }
 
 } // namespace vcl

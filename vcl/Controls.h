@@ -14,6 +14,10 @@ namespace vcl {
 class TWinControl;
 class TForm;
 
+// Keys the class library answers as the platform does, before the focused
+// widget sees them: Ctrl+Tab pages a notebook, the arrows walk a radio group.
+enum class TKey { Tab, Left, Right, Up, Down };
+
 class TControl : public TComponent {
 public:
     ~TControl() override;
@@ -53,6 +57,8 @@ public:
     void SetTabStop(bool tabStop);
     bool Focused() const;
     void SetFocus();
+    // Visible and enabled, and so are its parents up to the window.
+    bool CanFocus() const;
 
     // Runs the click action at once, visible or not.
     virtual void Click();
@@ -70,6 +76,9 @@ public:
     void UserClick();
     void UserChangedText();
     void UserMouseMove(int x, int y);
+    // A key pressed while this control has the focus: offered to the control,
+    // then to its parents. True when one of them took it.
+    bool UserKeyDown(TKey key, TShiftState shift);
     // Controls whose value the user sets (radio buttons, sliders, pages).
     virtual void UserChangedValue(int value);
 
@@ -81,6 +90,8 @@ public:
 protected:
     TControl(TComponent* owner, TPeerKind kind);
     virtual void Change();
+    // The control's part of UserKeyDown; true when it took the key.
+    virtual bool DialogKey(TKey, TShiftState) { return false; }
     // Fonts flow down to children that take their parent's font.
     void ApplyFont();
     virtual void AfterTextWrite() {}
@@ -193,13 +204,18 @@ public:
 };
 
 // Radio buttons sharing a parent form one group: checking one unchecks the
-// others; the user cannot uncheck the last one.
+// others; the user cannot uncheck the last one. The checked button is the
+// group's one tab stop, and the arrow keys move to the next button of the
+// group and check it.
 class TRadioButton : public TWinControl {
 public:
-    explicit TRadioButton(TComponent* owner) : TWinControl(owner, TPeerKind::RadioButton) { SetTabStop(true); }
+    explicit TRadioButton(TComponent* owner) : TWinControl(owner, TPeerKind::RadioButton) { SetTabStop(false); }
     bool Checked() const { return checked_; }
     void SetChecked(bool checked);
     void UserChangedValue(int value) override;
+
+protected:
+    bool DialogKey(TKey key, TShiftState shift) override;
 
 private:
     bool checked_ = false;
@@ -241,6 +257,10 @@ public:
     void SetPageIndex(int index);
     void SetTabFont(const TFont& font);
     void UserChangedValue(int value) override;
+
+protected:
+    // Ctrl+Tab and Ctrl+Shift+Tab page forwards and backwards, round.
+    bool DialogKey(TKey key, TShiftState shift) override;
 
 private:
     void Relayout();

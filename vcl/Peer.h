@@ -49,6 +49,9 @@ public:
     virtual void SetCursor(TCursor) {}
     virtual void SetFocus() = 0;
     virtual bool Focused() const = 0;
+    // Whether its window's focus is on the control or inside it, whether or
+    // not the window is active now.
+    virtual bool HoldsFocus() const { return Focused(); }
     // Natural size of the caption in pixels, for controls that size themselves.
     virtual void TextExtent(const std::string& text, int& width, int& height) = 0;
     virtual void StackAfter(ControlPeer* /*sibling*/) {}

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -264,8 +265,8 @@ public:
     explicit RadioPeer(TControl* c) : QtPeer(c, new QRadioButton)
     {
         auto* r = static_cast<QRadioButton*>(w_.data());
-        // The class library keeps the groups: Qt's own exclusivity would take
-        // in the radio buttons of nested group boxes too.
+        // The class library keeps the groups, their tab stop and their arrow
+        // keys; Qt's exclusivity would move the tab stop with the focus.
         r->setAutoExclusive(false);
         QObject::connect(r, &QRadioButton::toggled, [c](bool on) { c->UserChangedValue(on ? 1 : 0); });
     }
@@ -297,9 +298,29 @@ public:
     }
 };
 
+// The classic track bar counts down the screen: Up and Page Up lower the
+// position, Down and Page Down raise it.
+class TrackBar : public QSlider {
+public:
+    TrackBar() : QSlider(Qt::Horizontal) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* ev) override
+    {
+        switch (ev->key()) {
+        case Qt::Key_Up: triggerAction(SliderSingleStepSub); break;
+        case Qt::Key_Down: triggerAction(SliderSingleStepAdd); break;
+        case Qt::Key_PageUp: triggerAction(SliderPageStepSub); break;
+        case Qt::Key_PageDown: triggerAction(SliderPageStepAdd); break;
+        default: QSlider::keyPressEvent(ev); return;
+        }
+        ev->accept();
+    }
+};
+
 class TrackBarPeer : public QtPeer {
 public:
-    explicit TrackBarPeer(TControl* c) : QtPeer(c, new QSlider(Qt::Horizontal))
+    explicit TrackBarPeer(TControl* c) : QtPeer(c, new TrackBar)
     {
         auto* s = Slider();
         s->setTickPosition(QSlider::TicksBothSides);
