@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -879,6 +880,102 @@ TEST_F(VclTest, ARadioGroupIsOneTabStopAndTheArrowsMoveAndCheckWithinIt)
         EXPECT_EQ(focused(), step.focus);
         EXPECT_EQ(state(), step.radios);
         for (TRadioButton* r : {a[0], a[1], a[2], a[3], b[0], b[1]}) EXPECT_EQ(static_cast<QRadioButton*>(W(r))->isChecked(), r->Checked());
+    }
+}
+
+TEST_F(VclTest, AControlHiddenWhileItHoldsTheFocusLeavesItToTheWindow)
+{
+    auto* edit = Put<TEdit>(form, 8, 8, 100, 24);
+    auto* button = Put<TButton>(form, 8, 40, 75, 25);
+    auto* box = Put<TGroupBox>(form, 120, 8, 150, 80);
+    auto* radio = Put<TRadioButton>(form, 8, 20, 100, 20, box);
+    radio->SetChecked(true);
+    auto* hiddenAtFirst = Put<TButton>(form, 8, 80, 75, 25);
+    hiddenAtFirst->SetVisible(false);
+    TForm* other = new TForm(nullptr);
+    other->SetClientSize(100, 60);
+    const struct {
+        const char* what;
+        TControl* focus;
+        TControl* hide;
+        bool windowInactive;
+    } cases[] = {
+        {"a focused button", button, button, false},
+        {"a group box holding the focused radio button", radio, box, false},
+        {"a button focused in a window that is not active", button, button, true},
+    };
+    form->SetActiveControl(hiddenAtFirst);
+    ShowForm();
+    QApplication::setActiveWindow(W(form));
+    Pump();
+    EXPECT_EQ(QApplication::focusWidget(), W(form)) << "the window's active control was hidden";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        button->SetVisible(true);
+        box->SetVisible(true);
+        c.focus->SetFocus();
+        ASSERT_TRUE(c.focus->Focused());
+        if (c.windowInactive) {
+            other->Show();
+            QApplication::setActiveWindow(W(other));
+            Pump();
+        }
+        c.hide->SetVisible(false);
+        Pump();
+        if (c.windowInactive) {
+            QApplication::setActiveWindow(W(form));
+            Pump();
+        }
+        EXPECT_EQ(QApplication::focusWidget(), W(form));
+        EXPECT_FALSE(edit->Focused());
+        // Enter and the arrows reach the window, where nothing takes them.
+        Key(form, Qt::Key_Down);
+        Key(form, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), W(form));
+    }
+    delete other;
+}
+
+TEST_F(VclTest, TheButtonEnterWouldClickWearsTheHeavyFrame)
+{
+    auto* def = Put<TButton>(form, 8, 8, 75, 25);
+    def->SetDefault(true);
+    auto* cancel = Put<TButton>(form, 90, 8, 75, 25);
+    cancel->SetCancel(true);
+    auto* push = Put<TButton>(form, 170, 8, 75, 25);
+    auto* rich = Put<TRichEdit>(form, 8, 40, 200, 60);
+    auto* edit = Put<TEdit>(form, 8, 110, 200, 24);
+    auto* radio = Put<TRadioButton>(form, 8, 140, 100, 20);
+    ShowForm();
+    auto framed = [&] {
+        std::string s;
+        for (TButton* b : {def, cancel, push}) s += static_cast<QPushButton*>(W(b))->isDefault() ? "#" : "-";
+        return s;
+    };
+    EXPECT_EQ(framed(), "#--") << "before anything has the focus";
+    const struct {
+        const char* how;
+        std::function<void()> focus;
+        const char* framed;
+    } steps[] = {
+        {"rich-text box", [&] { rich->SetFocus(); }, "#--"},
+        {"push button clicked", [&] { MouseClick(push, 10, 10); }, "--#"},
+        {"edit box", [&] { MouseClick(edit, 10, 10); }, "#--"},
+        {"cancel button", [&] { cancel->SetFocus(); }, "-#-"},
+        {"radio button", [&] { radio->SetFocus(); }, "#--"},
+        {"default button itself", [&] { def->SetFocus(); }, "#--"},
+        {"push button by Tab", [&] {
+             cancel->SetFocus();
+             Key(form, Qt::Key_Tab);
+         }, "--#"},
+        {"default button taken away", [&] { def->SetDefault(false); }, "--#"},
+        {"back to the edit box", [&] { edit->SetFocus(); }, "---"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.how);
+        step.focus();
+        Pump();
+        EXPECT_EQ(framed(), step.framed);
     }
 }
 

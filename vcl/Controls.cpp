@@ -54,6 +54,10 @@ void TControl::SetVisible(bool visible)
 {
     if (visible == visible_) return;
     visible_ = visible;
+    // A control hidden while it holds the focus leaves it to the window
+    // itself, not to the next control.
+    if (!visible && parent_ && peer_->HoldsFocus())
+        if (TForm* form = ParentForm()) form->Peer()->SetFocus();
     peer_->SetVisible(visible);
 }
 
@@ -182,6 +186,17 @@ void TButton::Click()
     if (TForm* form = ParentForm(); form && ModalResult != mrNone) form->SetModalResult(ModalResult);
     TControl::Click();
 }
+
+void TButton::SetDefault(bool v)
+{
+    default_ = v;
+    if (TForm* form = ParentForm())
+        form->FocusChanged();
+    else
+        SetActive(v);
+}
+
+void TButton::SetActive(bool active) { peer_->SetDefaultFrame(active); }
 
 void TBitBtn::SetGlyph(const TGlyph& glyph)
 {

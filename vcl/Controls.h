@@ -132,11 +132,14 @@ public:
     explicit TButton(TComponent* owner) : TWinControl(owner, TPeerKind::Button) { SetTabStop(true); }
     int ModalResult = 0;
     bool Default() const { return default_; }
-    void SetDefault(bool v) { default_ = v; }
+    void SetDefault(bool v);
     bool Cancel() const { return cancel_; }
     void SetCancel(bool v) { cancel_ = v; }
     void Click() override;
     bool IsButton() const override { return true; }
+    // The window's side: whether Enter would click this button now, which
+    // the platform shows with a heavy frame.
+    void SetActive(bool active);
 
 protected:
     TButton(TComponent* owner, TPeerKind kind) : TWinControl(owner, kind) { SetTabStop(true); }

@@ -58,6 +58,8 @@ public:
 
     // Kind-specific; a peer ignores what its kind has no use for.
     virtual void SetChecked(bool) {}
+    // Buttons: drawn with the heavy frame of the button that Enter clicks.
+    virtual void SetDefaultFrame(bool) {}
     virtual void SetGlyph(const TGlyph&) {}
     virtual void SetRange(int /*min*/, int /*max*/) {}
     virtual void SetPosition(int) {}

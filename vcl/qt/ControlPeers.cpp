@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -39,9 +41,23 @@ void HideUnfocusedSelection(QWidget* w)
 
 // Buttons ---------------------------------------------------------------------------
 
+// The button that Enter clicks wears a black frame around a bevel one pixel
+// smaller, as on the original platform; the others keep the whole face.
+class PushButton : public QPushButton {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        if (isDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
+        p.drawControl(QStyle::CE_PushButton, opt);
+    }
+};
+
 class ButtonPeer : public QtPeer {
 public:
-    explicit ButtonPeer(TControl* c) : QtPeer(c, new QPushButton)
+    explicit ButtonPeer(TControl* c) : QtPeer(c, new PushButton)
     {
         auto* b = static_cast<QPushButton*>(w_.data());
         b->setAutoDefault(false);
@@ -54,6 +70,7 @@ public:
         b->setIcon(QIcon(pm));
         b->setIconSize(pm.size());
     }
+    void SetDefaultFrame(bool on) override { static_cast<QPushButton*>(w_.data())->setDefault(on); }
 
 protected:
     void WriteText(const QString& t) override

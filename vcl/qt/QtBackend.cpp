@@ -232,6 +232,10 @@ void InitApplication(const char* argv0)
         QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
         static qt::KeyFunnel keys;
         app->installEventFilter(&keys);
+        // The button that Enter would click follows the focus.
+        QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
+            if (auto* form = now ? dynamic_cast<TForm*>(qt::ControlOf(now->window())) : nullptr) form->FocusChanged();
+        });
         // Qt's own texts (the edit menu, the message box's button) in the
         // user's language.
         qt::TranslateQt(QLocale::system());
