@@ -256,6 +256,24 @@ TRichEdit::TRichEdit(TComponent* owner) : TWinControl(owner, TPeerKind::RichEdit
     SetColor(clWindow);
 }
 
+void TRichEdit::SetBevelKind(TBevelKind kind)
+{
+    bevelKind_ = kind;
+    peer_->SetBevels(bevelKind_, bevelInner_, bevelOuter_);
+}
+
+void TRichEdit::SetBevelInner(TBevelCut cut)
+{
+    bevelInner_ = cut;
+    peer_->SetBevels(bevelKind_, bevelInner_, bevelOuter_);
+}
+
+void TRichEdit::SetBevelOuter(TBevelCut cut)
+{
+    bevelOuter_ = cut;
+    peer_->SetBevels(bevelKind_, bevelInner_, bevelOuter_);
+}
+
 // Radio buttons -------------------------------------------------------------------
 
 void TRadioButton::SetChecked(bool checked)

@@ -199,6 +199,20 @@ public:
     void SetWordWrap(bool w) { peer_->SetWordWrap(w); }
     void SelectText(int start, int length) { peer_->SelectText(start, length); }
     bool WantsReturn() const override { return true; }
+
+    // A bevel inside the sunken border, one pixel per edge; the platform's
+    // defaults are a raised inner and a lowered outer edge.
+    TBevelKind BevelKind() const { return bevelKind_; }
+    TBevelCut BevelInner() const { return bevelInner_; }
+    TBevelCut BevelOuter() const { return bevelOuter_; }
+    void SetBevelKind(TBevelKind kind);
+    void SetBevelInner(TBevelCut cut);
+    void SetBevelOuter(TBevelCut cut);
+
+private:
+    TBevelKind bevelKind_ = TBevelKind::bkNone;
+    TBevelCut bevelInner_ = TBevelCut::bvRaised;
+    TBevelCut bevelOuter_ = TBevelCut::bvLowered;
 };
 
 class TGroupBox : public TWinControl {

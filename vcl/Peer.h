@@ -21,6 +21,9 @@ enum class TPeerKind {
 
 enum class TBorderStyle { bsNone, bsSingle, bsSizeable, bsToolWindow };
 enum class TBevelStyle { bsLowered, bsRaised };
+// The bevel a windowed control draws inside its bounds, around its client.
+enum class TBevelKind { bkNone, bkTile };
+enum class TBevelCut { bvNone, bvLowered, bvRaised };
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum class TCursor { crDefault, crArrow, crHSplit };
 enum class TScrollStyle { ssNone, ssVertical, ssBoth };
@@ -60,6 +63,7 @@ public:
     virtual void SetChecked(bool) {}
     // Buttons: drawn with the heavy frame of the button that Enter clicks.
     virtual void SetDefaultFrame(bool) {}
+    virtual void SetBevels(TBevelKind, TBevelCut /*inner*/, TBevelCut /*outer*/) {}
     virtual void SetGlyph(const TGlyph&) {}
     virtual void SetRange(int /*min*/, int /*max*/) {}
     virtual void SetPosition(int) {}

@@ -164,6 +164,8 @@ public:
     RichEditWidget()
     {
         setContextMenuPolicy(Qt::PreventContextMenu);
+        // The text starts right inside the border.
+        document()->setDocumentMargin(1);
     }
 
 protected:
@@ -177,6 +179,70 @@ protected:
         data->setText(text);
         return data;
     }
+
+public:
+    // The tile bevel lies inside the sunken border, one pixel per edge
+    // drawn, outer edge first.
+    void SetBevels(TBevelKind kind, TBevelCut inner, TBevelCut outer)
+    {
+        edges_.clear();
+        if (kind != TBevelKind::bkNone) {
+            if (outer != TBevelCut::bvNone) edges_.push_back(outer == TBevelCut::bvRaised ? RaisedOuter : LoweredOuter);
+            if (inner != TBevelCut::bvNone) edges_.push_back(inner == TBevelCut::bvRaised ? RaisedInner : LoweredInner);
+        }
+        if (edges_.empty()) {
+            setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        } else {
+            setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            setLineWidth(2 + int(edges_.size()));
+        }
+        update();
+    }
+
+protected:
+    bool event(QEvent* ev) override
+    {
+        const bool done = QPlainTextEdit::event(ev);
+        if (ev->type() == QEvent::Paint && !edges_.empty()) PaintBorder();
+        return done;
+    }
+
+private:
+    // Top-left and bottom-right colours of each kind of edge, as the
+    // platform draws them: the sunken border's two, then the bevel's. Its
+    // light 3-D colour is the button face, as in Qt's own sunken border.
+    enum Edge { SunkenOuter, SunkenInner, RaisedOuter, LoweredOuter, RaisedInner, LoweredInner };
+    std::pair<QColor, QColor> Colours(Edge e) const
+    {
+        const QPalette& pal = palette();
+        switch (e) {
+        case SunkenOuter:
+        case LoweredOuter: return {pal.dark().color(), pal.light().color()};
+        case RaisedOuter: return {pal.button().color(), pal.shadow().color()};
+        case RaisedInner: return {pal.light().color(), pal.dark().color()};
+        case SunkenInner:
+        case LoweredInner: break;
+        }
+        return {pal.shadow().color(), pal.button().color()};
+    }
+    void PaintBorder()
+    {
+        QPainter p(this);
+        QRect r = rect();
+        std::vector<Edge> all{SunkenOuter, SunkenInner};
+        all.insert(all.end(), edges_.begin(), edges_.end());
+        for (Edge e : all) {
+            const auto [topLeft, bottomRight] = Colours(e);
+            p.setPen(topLeft);
+            p.drawLine(r.left(), r.top(), r.right() - 1, r.top());
+            p.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
+            p.setPen(bottomRight);
+            p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+            p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+            r.adjust(1, 1, -1, -1);
+        }
+    }
+    std::vector<Edge> edges_;
 };
 
 class RichEditPeer : public QtPeer {
@@ -202,6 +268,10 @@ public:
     {
         QtPeer::SetColor(color);
         HideUnfocusedSelection(w_);
+    }
+    void SetBevels(TBevelKind kind, TBevelCut inner, TBevelCut outer) override
+    {
+        static_cast<RichEditWidget*>(w_.data())->SetBevels(kind, inner, outer);
     }
     std::string SetText(const std::string& text) override
     {
@@ -261,9 +331,33 @@ private:
 
 // Containers and the rest ----------------------------------------------------------------
 
+// The platform's group box: an etched frame whose top runs through the middle
+// of a text line, with or without a caption on it.
+class GroupBoxWidget : public QGroupBox {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        const int h = fm.height();
+        // A stroked rectangle covers one pixel more than its size each way.
+        const int top = h / 2 - 1;
+        const QRect frame(0, top, width() - 2, height() - 2 - top);
+        p.setPen(palette().light().color());
+        p.drawRect(frame.translated(1, 1));
+        p.setPen(palette().dark().color());
+        p.drawRect(frame);
+        if (title().isEmpty()) return;
+        const QRect caption(8, 0, fm.horizontalAdvance(title()), h);
+        p.fillRect(caption, palette().window());
+        p.setPen(palette().windowText().color());
+        p.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title());
+    }
+};
+
 class GroupBoxPeer : public QtPeer {
 public:
-    explicit GroupBoxPeer(TControl* c) : QtPeer(c, new QGroupBox) { w_->setFocusPolicy(Qt::NoFocus); }
+    explicit GroupBoxPeer(TControl* c) : QtPeer(c, new GroupBoxWidget) { w_->setFocusPolicy(Qt::NoFocus); }
     void SetTabStop(bool) override {}
 
 protected:
