@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -976,6 +977,60 @@ TEST_F(VclTest, TheButtonEnterWouldClickWearsTheHeavyFrame)
         step.focus();
         Pump();
         EXPECT_EQ(framed(), step.framed);
+    }
+}
+
+TEST_F(VclTest, TheErrorBoxShowsTheWholeMessage)
+{
+    auto* button = Put<TButton>(form, 10, 10, 80, 30);
+    std::string message;
+    button->OnClick = [&](TObject*) { throw Exception(message); };
+    ShowForm();
+    const std::string word(600, 'x'), cyrillic = [] {
+        std::string s;
+        for (int i = 0; i < 300; ++i) s += "Ж";
+        return s;
+    }();
+    const std::string cases[] = {
+        "short",
+        "'" + word + "' is not a valid floating point value",
+        "'" + cyrillic + "' is not a valid floating point value",
+        [] {
+            std::string s;
+            for (int i = 0; i < 120; ++i) s += "слово ";
+            return s + "конец";
+        }(),
+    };
+    for (const std::string& m : cases) {
+        SCOPED_TRACE(m.substr(0, 20));
+        message = m;
+        bool seen = false;
+        Queue([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            const QString text = box->text();
+            EXPECT_EQ(text.toStdString(), m + ".");
+            // Every character lies inside the label, and the box on the screen.
+            const QRect room = label->contentsRect();
+            const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                                   Qt::TextWrapAnywhere, text);
+            EXPECT_LE(needed.height(), room.height());
+            EXPECT_LE(needed.width(), room.width());
+            EXPECT_LE(box->width(), box->screen()->availableGeometry().width());
+            // ...and is drawn there: the last line has ink.
+            const QImage shot = label->grab().toImage();
+            int lowest = -1;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (qGray(shot.pixel(x, y)) < 100) lowest = y;
+            EXPECT_GT(lowest, room.top() + needed.height() - label->fontMetrics().height());
+            box->button(QMessageBox::Ok)->click();
+        });
+        MouseClick(button, 40, 15);
+        EXPECT_TRUE(seen);
     }
 }
 

@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 #include <QTranslator>
 
@@ -50,6 +54,53 @@ public:
     }
 };
 
+// The message box of the exception display. It shows the whole message, as
+// the platform's does: Qt's box cuts a word longer than its widest line.
+class ErrorBox : public QMessageBox {
+public:
+    ErrorBox(const QString& title, const QString& text) : QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok)
+    {
+        setTextFormat(Qt::PlainText);
+        // Laid out by a text document, which can break inside a word.
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+
+protected:
+    void showEvent(QShowEvent* ev) override
+    {
+        QMessageBox::showEvent(ev);
+        label_ = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        // A message that fits on one line is never wrapped.
+        if (!label_ || !label_->wordWrap() || !layout()->hasHeightForWidth() || !BreakWords()) return;
+        label_->installEventFilter(this);
+        label_->updateGeometry();
+        layout()->activate();
+        setFixedSize(width(), layout()->totalHeightForWidth(width()));
+    }
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (obj == label_ && ev->type() == QEvent::Paint) BreakWords();
+        return false;
+    }
+
+private:
+    // The label sets its own wrap mode whenever it lays its text out again;
+    // laid out first, it keeps the one given here until the next time.
+    bool BreakWords()
+    {
+        QTextDocument* doc = label_->findChild<QTextDocument*>();
+        if (!doc) return false;
+        label_->heightForWidth(label_->width());
+        QTextOption opt = doc->defaultTextOption();
+        if (opt.wrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere) {
+            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            doc->setDefaultTextOption(opt);
+        }
+        return true;
+    }
+    QLabel* label_ = nullptr;
+};
+
 // The back end ----------------------------------------------------------------------------
 
 class QtBackend final : public Backend {
@@ -75,8 +126,7 @@ public:
 
     void ShowError(const std::string& title, const std::string& text) override
     {
-        QMessageBox box(QMessageBox::Critical, Q(title), Q(text), QMessageBox::Ok);
-        box.setTextFormat(Qt::PlainText);
+        ErrorBox box(Q(title), Q(text));
         box.exec();
     }
 
