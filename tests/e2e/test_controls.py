@@ -55,16 +55,6 @@ def centre(left, top, width, height):
     return left + width // 2, top + height // 2
 
 
-def start(display):
-    display.start(harness.binary("ZELMORA_BIN"))
-    try:
-        main = display.find_window(MAIN_TITLE)
-    except harness.E2EError as e:
-        raise harness.E2EError(f"{e}; windows on screen: {display.window_titles()}") from None
-    harness.wait_focus(main, "the main window to take the keyboard")
-    return main
-
-
 def client_shot(window):
     x, y, w, h = window.geometry()
     return window.display.grab(x, y, w, h)
@@ -104,7 +94,7 @@ def bounds(img, rect, colour):
 
 
 def main_window_looks(display):
-    main = start(display)
+    main = harness.start_program(display, "ZELMORA_BIN", MAIN_TITLE)
 
     def editor(img):
         seen = edge_colours(img, *EDITOR, 4)
@@ -167,7 +157,7 @@ def plain_face(img, rect):
 
 
 def default_buttons_wear_the_heavy_frame(display):
-    main = start(display)
+    main = harness.start_program(display, "ZELMORA_BIN", MAIN_TITLE)
 
     main.click(*centre(*ERASE_ALL))
     dialog = harness.new_window(display, APP_CLASS, {main.id}, "the confirmation dialog")
@@ -193,7 +183,7 @@ def default_buttons_wear_the_heavy_frame(display):
 
 
 def menus_and_the_clipboard(display):
-    main = start(display)
+    main = harness.start_program(display, "ZELMORA_BIN", MAIN_TITLE)
 
     # The editor has no menu: after a right click the keys still reach it.
     main.click(*centre(*EDITOR))

@@ -29,16 +29,6 @@ namespace vcl::qt {
 
 namespace {
 
-// The boxes hide their selection while they do not hold the focus (the
-// platform's HideSelection): unfocused, it is drawn in the box's own colours.
-void HideUnfocusedSelection(QWidget* w)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Base));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::Text));
-    w->setPalette(pal);
-}
-
 // Buttons ---------------------------------------------------------------------------
 
 // The button that Enter clicks wears a black frame around a bevel one pixel
@@ -107,6 +97,35 @@ protected:
 
 // Editors --------------------------------------------------------------------------------
 
+// The boxes hide their selection while they do not hold the focus (the
+// platform's HideSelection): unfocused, it is drawn in the box's own colours.
+class EditorPeer : public QtPeer {
+public:
+    EditorPeer(TControl* c, QWidget* w) : QtPeer(c, w) { HideUnfocusedSelection(); }
+    void SetFont(const TFont& f) override
+    {
+        QtPeer::SetFont(f);
+        HideUnfocusedSelection();
+    }
+    void SetColor(TColor color) override
+    {
+        QtPeer::SetColor(color);
+        HideUnfocusedSelection();
+    }
+
+protected:
+    QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
+
+private:
+    void HideUnfocusedSelection()
+    {
+        QPalette pal = w_->palette();
+        pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Base));
+        pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::Text));
+        w_->setPalette(pal);
+    }
+};
+
 // The platform's edit menu: the classic edit box undoes one step and has no
 // Redo. Its texts are Qt's, in the user's language.
 class LineEdit : public QLineEdit {
@@ -123,25 +142,14 @@ protected:
     }
 };
 
-class EditPeer : public QtPeer {
+class EditPeer : public EditorPeer {
 public:
-    explicit EditPeer(TControl* c) : QtPeer(c, new LineEdit)
+    explicit EditPeer(TControl* c) : EditorPeer(c, new LineEdit)
     {
         auto* e = static_cast<QLineEdit*>(w_.data());
         // No length limit: QLineEdit would cut any text at 32767 characters.
         e->setMaxLength(std::numeric_limits<int>::max());
-        HideUnfocusedSelection(e);
         QObject::connect(e, &QLineEdit::textChanged, [c] { c->UserChangedText(); });
-    }
-    void SetFont(const TFont& f) override
-    {
-        QtPeer::SetFont(f);
-        HideUnfocusedSelection(w_);
-    }
-    void SetColor(TColor color) override
-    {
-        QtPeer::SetColor(color);
-        HideUnfocusedSelection(w_);
     }
     std::string SetText(const std::string& text) override
     {
@@ -153,7 +161,6 @@ public:
 
 protected:
     QString ReadText() override { return static_cast<QLineEdit*>(w_.data())->text(); }
-    QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
 };
 
 // A plain-text editor: it holds megabytes without freezing, and pasted
@@ -245,9 +252,9 @@ private:
     std::vector<Edge> edges_;
 };
 
-class RichEditPeer : public QtPeer {
+class RichEditPeer : public EditorPeer {
 public:
-    explicit RichEditPeer(TControl* c) : QtPeer(c, new RichEditWidget)
+    explicit RichEditPeer(TControl* c) : EditorPeer(c, new RichEditWidget)
     {
         auto* e = Edit();
         e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -256,18 +263,7 @@ public:
         e->viewport()->setMouseTracking(true);
         // No box takes Tab as text: it walks the window's tab order.
         e->setTabChangesFocus(true);
-        HideUnfocusedSelection(e);
         QObject::connect(e, &QPlainTextEdit::textChanged, [c] { c->UserChangedText(); });
-    }
-    void SetFont(const TFont& f) override
-    {
-        QtPeer::SetFont(f);
-        HideUnfocusedSelection(w_);
-    }
-    void SetColor(TColor color) override
-    {
-        QtPeer::SetColor(color);
-        HideUnfocusedSelection(w_);
     }
     void SetBevels(TBevelKind kind, TBevelCut inner, TBevelCut outer) override
     {
@@ -315,7 +311,6 @@ protected:
         t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         return t;
     }
-    QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
 
 private:
     QPlainTextEdit* Edit() const { return static_cast<QPlainTextEdit*>(w_.data()); }
