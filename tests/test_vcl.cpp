@@ -1034,4 +1034,25 @@ TEST_F(VclTest, TheErrorBoxShowsTheWholeMessage)
     }
 }
 
+TEST_F(VclTest, AnErrorBoxTallerThanTheScreenKeepsItsButtonOnIt)
+{
+    auto* button = Put<TButton>(form, 10, 10, 80, 30);
+    button->OnClick = [&](TObject*) { throw Exception(std::string(40000, 'x')); };
+    ShowForm();
+    bool seen = false;
+    Queue([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        const QRect screen = box->screen()->availableGeometry();
+        EXPECT_LE(box->height(), screen.height());
+        EXPECT_LE(box->width(), screen.width());
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        EXPECT_TRUE(box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size())));
+        ok->click();
+    });
+    MouseClick(button, 40, 15);
+    EXPECT_TRUE(seen);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTextDocument>
@@ -75,7 +76,10 @@ protected:
         label_->installEventFilter(this);
         label_->updateGeometry();
         layout()->activate();
-        setFixedSize(width(), layout()->totalHeightForWidth(width()));
+        // No taller than the screen, so that its button stays in reach; what
+        // still does not fit is cut at the bottom.
+        const int most = screen() ? screen()->availableGeometry().height() : QWIDGETSIZE_MAX;
+        setFixedSize(width(), std::min(layout()->totalHeightForWidth(width()), most));
     }
     bool eventFilter(QObject* obj, QEvent* ev) override
     {
