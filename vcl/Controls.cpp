@@ -304,9 +304,10 @@ bool TRadioButton::DialogKey(TKey key, TShiftState shift)
     std::vector<TRadioButton*> group;
     for (TControl* c : Parent()->Controls())
         if (auto* radio = dynamic_cast<TRadioButton*>(c); radio && (radio == this || radio->CanFocus())) group.push_back(radio);
-    const auto at = std::find(group.begin(), group.end(), this) - group.begin();
+    const int n = int(group.size());
+    const int at = int(std::find(group.begin(), group.end(), this) - group.begin());
     const int step = key == TKey::Right || key == TKey::Down ? 1 : -1;
-    TRadioButton* next = group[(at + step + group.size()) % group.size()];
+    TRadioButton* next = group[(at + step + n) % n];
     next->SetFocus();
     next->SetChecked(true);
     return true;
