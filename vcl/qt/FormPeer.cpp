@@ -130,7 +130,7 @@ public:
         frame_ = QPoint(l, t);
         placed_ = true;
         if (!w_->isVisible()) return; // placed when it is shown
-        before_ = ActualFrame();
+        before_ = Mapping() ? shownAt_ : ActualFrame();
         pending_ = before_ != frame_;
         w_->windowHandle()->setFramePosition(frame_);
     }
@@ -146,6 +146,7 @@ public:
         if (!w_->isVisible()) {
             Place(false);
             w_->show();
+            Mapped();
         } else if (w_->windowState() & Qt::WindowMinimized) {
             w_->setWindowState(w_->windowState() & ~Qt::WindowMinimized);
         }
@@ -163,6 +164,7 @@ public:
         Place(true);
         ModalStack().push_back(this);
         w_->show();
+        Mapped();
         w_->raise();
         w_->activateWindow();
         QEventLoop loop;
@@ -304,13 +306,26 @@ private:
     // has acted on the request, then wherever it is (the user may drag it).
     QPoint Frame() const
     {
-        if (!w_->isVisible()) return placed_ ? frame_ : w_->pos();
+        if (!w_->isVisible() || Mapping()) return placed_ ? frame_ : w_->pos();
         const QPoint actual = ActualFrame();
         if (pending_) {
             if (actual != frame_ && actual == before_) return frame_;
             pending_ = false;
         }
         return actual;
+    }
+
+    // A window just asked to map is held anywhere by the window manager for a
+    // moment, as it frames it; until it shows, it is where it was placed.
+    void Mapped()
+    {
+        shownAt_ = frame_;
+        mapping_ = placed_;
+    }
+    bool Mapping() const
+    {
+        if (mapping_ && w_->windowHandle()->isExposed()) mapping_ = false;
+        return mapping_;
     }
 
     void Remember()
@@ -353,6 +368,8 @@ private:
     bool placed_ = false;
     mutable bool pending_ = false;
     QPoint before_;
+    mutable bool mapping_ = false;
+    QPoint shownAt_;
     QEventLoop* loop_ = nullptr;
     bool ended_ = false;
     QString caption_;
