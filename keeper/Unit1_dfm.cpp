@@ -56,6 +56,9 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     RichEdit1->SetColor(clWindowFrame);
     RichEdit1->SetFont({"MS Sans Serif", 13, false, clWhite});
     RichEdit1->SetCursor(TCursor::crArrow);
+    RichEdit1->SetBevelKind(TBevelKind::bkTile);
+    RichEdit1->SetBevelInner(TBevelCut::bvLowered);
+    RichEdit1->SetBevelOuter(TBevelCut::bvRaised);
     RichEdit1->SetScrollBars(TScrollStyle::ssNone);
     RichEdit1->OnChange = On(this, &TForm1::RichEdit1Change);
     // Screen readers name the boxes by what they hold; the faces go by their

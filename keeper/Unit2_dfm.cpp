@@ -96,6 +96,8 @@ TForm2::TForm2(TComponent* Owner) : TForm(Owner)
     // "Управление".
     RichEdit1 = Make<TRichEdit>(this, control, "RichEdit1", 8, 2, 273, 103);
     RichEdit1->SetCursor(TCursor::crArrow);
+    RichEdit1->SetBevelKind(TBevelKind::bkTile);
+    RichEdit1->SetBevelInner(TBevelCut::bvLowered);
     RichEdit1->SetColor(clMenuBar);
     RichEdit1->SetFont({"MS Sans Serif", 11, false, clBlack});
     RichEdit1->SetAccessibleName("Справка");

@@ -44,4 +44,6 @@ TForm3::TForm3(TComponent* Owner) : TForm(Owner)
     BitBtn6->SetGlyph(Pictures::Run());
     BitBtn6->SetVisible(false);
     BitBtn6->OnClick = On(this, &TForm3::BitBtn6Click);
+    // The hidden run twin: the window itself holds the focus at first.
+    SetActiveControl(BitBtn6);
 }

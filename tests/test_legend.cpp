@@ -252,6 +252,23 @@ TEST_F(LegendTest, ALetterTypedAndDeletedBeforeATickLeavesNothingToRewrite)
     EXPECT_EQ(Form1->RichEdit1->Text(), Legend);
 }
 
+TEST_F(LegendTest, ARightClickOpensNoMenuAndLeavesTheSelection)
+{
+    Start();
+    ClickAt(30, 5);
+    for (int i = 0; i < 5; ++i) Key(Form1->RichEdit1, Qt::Key_Right, Qt::ShiftModifier);
+    const auto selected = Selection();
+    for (QPoint at : {QPoint(40, 12), QPoint(200, 60), QPoint(430, 100)}) {
+        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+        SystemClick(Form1, at.x(), at.y(), Qt::RightButton);
+        EXPECT_EQ(TakeOpenMenu(), std::vector<std::string>{});
+    }
+    Tick();
+    EXPECT_EQ(Shown(), Legend);
+    EXPECT_EQ(Changes(), 0);
+    EXPECT_EQ(Selection().second - Selection().first, selected.second - selected.first);
+}
+
 TEST_F(LegendTest, TheCloseButtonEndsTheMessageLoop)
 {
     Start();

@@ -9,6 +9,7 @@
 
 #include "KeeperFixture.h"
 #include "TextInput.h"
+#include "WindowSystem.h"
 
 namespace {
 
@@ -331,6 +332,29 @@ TEST_F(MainWindowTest, MovesOverOtherControlsLeaveTheTwins)
         ASSERT_EQ(Under(r.At), r.Control);
         MouseMove(f, r.At.x(), r.At.y());
         EXPECT_EQ(ShownTwins(), std::vector<std::string>{"BitBtn6"});
+    }
+}
+
+TEST_F(MainWindowTest, ARightClickOpensNoMenuAnywhere)
+{
+    Form1->RichEdit1->SetText("черновик");
+    Advance(Tick);
+    const TSeen before = Seen();
+    TForm1* f = Form1;
+    const struct {
+        const char* where;
+        QPoint at;
+    } points[] = {
+        {"the editor", InForm(f->RichEdit1)}, {"the cell-number box", InForm(f->RichEdit2)}, {"the bare window", {280, 190}},
+        {"a face", InForm(f->BitBtn7)},       {"the command group", {388, 8}},             {"a blank button", InForm(f->Button10)},
+        {"the status label", {310, 150}},
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.where);
+        SystemClick(Form1, p.at.x(), p.at.y(), Qt::RightButton);
+        EXPECT_EQ(TakeOpenMenu(), std::vector<std::string>{});
+        EXPECT_EQ(Seen(), before);
+        EXPECT_EQ(Form1->RichEdit2->Text(), "1");
     }
 }
 

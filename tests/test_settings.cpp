@@ -91,14 +91,16 @@ TEST_F(SettingsWindow, OpensBesideTheMainWindowAsDesigned)
         bool visible, tabStop;
         const char* caption; // nullptr: a content, not a caption
     } controls[] = {
+        // The checked radio button is its group's one tab stop; no number is
+        // chosen at first, so that group has none.
         {"TabbedNotebook1", book, Form2, 2, 2, 295, 135, true, true, ""},
         {"BitBtn1", Form2->BitBtn1, Form2, 8, 140, 81, 30, true, true, "Да!!!"},
         {"BitBtn3", Form2->BitBtn3, Form2, 96, 140, 81, 30, true, true, ""},
         {"BitBtn4", Form2->BitBtn4, Form2, 96, 140, 81, 30, false, true, ""},
         {"GroupBox1", Form2->GroupBox1, book->Page(0), 40, 0, 177, 97, true, false, ""},
-        {"RadioButton1", Form2->RadioButton1, Form2->GroupBox1, 8, 8, 129, 17, true, true, "быстрое занесение"},
-        {"RadioButton2", Form2->RadioButton2, Form2->GroupBox1, 8, 24, 105, 17, true, true, "быстрое чтение"},
-        {"RadioButton4", Form2->RadioButton4, Form2->GroupBox1, 8, 40, 145, 17, true, true, "быстрое закопирование"},
+        {"RadioButton1", Form2->RadioButton1, Form2->GroupBox1, 8, 8, 129, 17, true, false, "быстрое занесение"},
+        {"RadioButton2", Form2->RadioButton2, Form2->GroupBox1, 8, 24, 105, 17, true, false, "быстрое чтение"},
+        {"RadioButton4", Form2->RadioButton4, Form2->GroupBox1, 8, 40, 145, 17, true, false, "быстрое закопирование"},
         {"RadioButton3", Form2->RadioButton3, Form2->GroupBox1, 8, 72, 97, 17, true, true, "отменить всё"},
         {"Button4", Form2->Button4, book->Page(1), 8, 8, 73, 25, true, false, "Start"},
         {"Button3", Form2->Button3, book->Page(1), 8, 40, 73, 25, true, false, "Stop"},
@@ -107,15 +109,15 @@ TEST_F(SettingsWindow, OpensBesideTheMainWindowAsDesigned)
         {"Button1", Form2->Button1, book->Page(2), 2, 80, 65, 25, true, false, "очистить"},
         {"GroupBox2", Form2->GroupBox2, book->Page(2), 72, 8, 185, 97, true, false, ""},
         {"RadioButton5", Form2->RadioButton5, Form2->GroupBox2, 16, 16, 81, 17, true, true, "все яйчейки"},
-        {"RadioButton6", Form2->RadioButton6, Form2->GroupBox2, 16, 40, 65, 17, true, true, "выбрать"},
-        {"RadioButton7", Form2->RadioButton7, Form2->GroupBox2, 16, 64, 57, 17, true, true, "данную"},
+        {"RadioButton6", Form2->RadioButton6, Form2->GroupBox2, 16, 40, 65, 17, true, false, "выбрать"},
+        {"RadioButton7", Form2->RadioButton7, Form2->GroupBox2, 16, 64, 57, 17, true, false, "данную"},
         {"GroupBox3", Form2->GroupBox3, Form2->GroupBox2, 104, 32, 73, 60, false, false, ""},
-        {"RadioButton8", Form2->RadioButton8, Form2->GroupBox3, 8, 8, 25, 17, true, true, "1"},
-        {"RadioButton9", Form2->RadioButton9, Form2->GroupBox3, 8, 24, 25, 17, true, true, "2"},
-        {"RadioButton10", Form2->RadioButton10, Form2->GroupBox3, 8, 40, 25, 17, true, true, "3"},
-        {"RadioButton11", Form2->RadioButton11, Form2->GroupBox3, 40, 8, 25, 17, true, true, "4"},
-        {"RadioButton12", Form2->RadioButton12, Form2->GroupBox3, 40, 24, 25, 17, true, true, "5"},
-        {"RadioButton13", Form2->RadioButton13, Form2->GroupBox3, 40, 40, 25, 17, true, true, "6"},
+        {"RadioButton8", Form2->RadioButton8, Form2->GroupBox3, 8, 8, 25, 17, true, false, "1"},
+        {"RadioButton9", Form2->RadioButton9, Form2->GroupBox3, 8, 24, 25, 17, true, false, "2"},
+        {"RadioButton10", Form2->RadioButton10, Form2->GroupBox3, 8, 40, 25, 17, true, false, "3"},
+        {"RadioButton11", Form2->RadioButton11, Form2->GroupBox3, 40, 8, 25, 17, true, false, "4"},
+        {"RadioButton12", Form2->RadioButton12, Form2->GroupBox3, 40, 24, 25, 17, true, false, "5"},
+        {"RadioButton13", Form2->RadioButton13, Form2->GroupBox3, 40, 40, 25, 17, true, false, "6"},
         {"RichEdit1", Form2->RichEdit1, book->Page(3), 8, 2, 273, 103, true, true, nullptr},
     };
     for (const auto& c : controls) {
@@ -463,6 +465,111 @@ TEST_F(SettingsWindow, ExitHidesTheWindowWithEverythingInIt)
         EXPECT_TRUE(Form2->BitBtn4->Visible());
     }
     EXPECT_TRUE(Form2->Visible());
+}
+
+TEST_F(SettingsWindow, CtrlTabTurnsThePagesWhereverTheNotebookHoldsTheFocus)
+{
+    Advance(vcl::MinTimerInterval);
+    OpenSettings();
+    TTabbedNotebook* book = Form2->TabbedNotebook1;
+    const Qt::KeyboardModifiers back = Qt::ControlModifier | Qt::ShiftModifier;
+    // Each step: where the focus is put first (nothing: it stays), the key,
+    // then the page shown and whether the tabs hold the focus.
+    const struct {
+        const char* what;
+        std::function<void()> focus;
+        int key;
+        Qt::KeyboardModifiers mods;
+        int page;
+        bool onTabs;
+    } steps[] = {
+        {"on the tabs at the first opening", nullptr, Qt::Key_Tab, Qt::ControlModifier, 2, true},
+        {"again", nullptr, Qt::Key_Tab, Qt::ControlModifier, 3, true},
+        {"round to the first page", nullptr, Qt::Key_Tab, Qt::ControlModifier, 0, true},
+        {"backwards, as X sends it", nullptr, Qt::Key_Backtab, back, 3, true},
+        {"backwards, Tab with Shift", nullptr, Qt::Key_Tab, back, 2, true},
+        {"from a radio button on the page", [] { Press(Form2->RadioButton6); }, Qt::Key_Tab, Qt::ControlModifier, 3, true},
+        {"from the help box, which keeps its text", [] { Press(Form2->RichEdit1); }, Qt::Key_Tab, Qt::ControlModifier, 0, true},
+        {"from a slider", [] { Press(Form2->TrackBar1); }, Qt::Key_Backtab, back, 0, true},
+        {"plain Tab walks into the page", [book] { book->SetFocus(); }, Qt::Key_Tab, Qt::NoModifier, 0, false},
+        {"outside the notebook nothing turns", [] { Form2->BitBtn1->SetFocus(); }, Qt::Key_Tab, Qt::ControlModifier, 0, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.focus) step.focus();
+        PressKey(step.key, step.mods);
+        EXPECT_EQ(book->PageIndex(), step.page);
+        for (int i = 0; i < book->PageCount(); ++i) EXPECT_EQ(W(book->Page(i))->isVisible(), i == step.page) << "page " << i;
+        EXPECT_EQ(book->Focused(), step.onTabs);
+        EXPECT_TRUE(Form2->RichEdit1->Text() == HelpText) << "the help box changed";
+    }
+    EXPECT_TRUE(Form2->BitBtn1->Focused());
+}
+
+TEST_F(SettingsWindow, ArrowsStayInTheRadioGroupOfTheFocusedButton)
+{
+    OpenSettings();
+    Choose(&TForm2::RadioButton6);
+    Choose(&TForm2::RadioButton10);
+    // Each key from the focused button: then the focused button, and the
+    // checked buttons of the clearing choice and of the numbers.
+    const struct {
+        int key;
+        TRadio focus;
+        TRadio clearing;
+        TRadio number;
+    } steps[] = {
+        {Qt::Key_Down, &TForm2::RadioButton11, &TForm2::RadioButton6, &TForm2::RadioButton11},
+        {Qt::Key_Down, &TForm2::RadioButton12, &TForm2::RadioButton6, &TForm2::RadioButton12},
+        {Qt::Key_Right, &TForm2::RadioButton13, &TForm2::RadioButton6, &TForm2::RadioButton13},
+        {Qt::Key_Right, &TForm2::RadioButton8, &TForm2::RadioButton6, &TForm2::RadioButton8},
+        {Qt::Key_Up, &TForm2::RadioButton13, &TForm2::RadioButton6, &TForm2::RadioButton13},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "key " << std::hex << step.key << " to " << (Form2->*step.focus)->Name());
+        PressKey(step.key);
+        EXPECT_TRUE((Form2->*step.focus)->Focused());
+        EXPECT_TRUE((Form2->*step.clearing)->Checked());
+        EXPECT_TRUE((Form2->*step.number)->Checked());
+    }
+    // From the clearing choice the arrows never enter the numbers inside it;
+    // leaving "выбрать" hides them at the next tick, the chosen one kept.
+    Press(Form2->RadioButton6);
+    PressKey(Qt::Key_Down);
+    EXPECT_TRUE(Form2->RadioButton7->Focused());
+    EXPECT_TRUE(Form2->RadioButton7->Checked());
+    Advance(vcl::MinTimerInterval);
+    EXPECT_FALSE(Form2->GroupBox3->Visible());
+    PressKey(Qt::Key_Down);
+    EXPECT_TRUE(Form2->RadioButton5->Focused());
+    EXPECT_TRUE(Form2->RadioButton13->Checked());
+    PressKey(Qt::Key_Up);
+    PressKey(Qt::Key_Up);
+    EXPECT_TRUE(Form2->RadioButton6->Checked());
+    Advance(vcl::MinTimerInterval);
+    EXPECT_TRUE(W(Form2->RadioButton13)->isVisible());
+}
+
+TEST_F(SettingsWindow, SliderKeysMoveTheWayOfTheClassicTrackBar)
+{
+    OpenSettings();
+    Press(Form2->TrackBar2);
+    ASSERT_TRUE(Form2->TrackBar2->Focused());
+    Slide(Form2->TrackBar2, 10);
+    const struct {
+        int key;
+        int position;
+    } steps[] = {
+        {Qt::Key_Down, 11}, {Qt::Key_PageDown, 12}, {Qt::Key_Right, 13}, {Qt::Key_Up, 12},
+        {Qt::Key_PageUp, 11}, {Qt::Key_Left, 10}, {Qt::Key_End, 20}, {Qt::Key_Down, 20},
+        {Qt::Key_Home, 1}, {Qt::Key_PageUp, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "key " << std::hex << step.key);
+        PressKey(step.key);
+        EXPECT_EQ(Form2->TrackBar2->Position(), step.position);
+    }
+    EXPECT_EQ(Form2->TrackBar1->Position(), 1);
 }
 
 } // namespace

@@ -464,5 +464,74 @@ TEST_F(TaskBook, EnterAndEscInTheBoxRunNothing)
     EXPECT_TRUE(errors.texts.empty());
 }
 
+// The task book's own keyboard focus: the control that holds it, the window
+// itself, or nothing of the task book.
+const TControl* FocusedInTaskBook()
+{
+    QWidget* f = QApplication::focusWidget();
+    return f && f->window() == W(Form3) ? vcl::qt::ControlOf(f) : nullptr;
+}
+
+TEST_F(TaskBook, NoControlHoldsTheFocusAtFirstAndAHiddenTwinLeavesItToTheWindow)
+{
+    ShownErrors errors;
+    Start();
+    WhileModal(Form3, [&] {
+        EXPECT_EQ(FocusedInTaskBook(), Form3);
+        // Neither Space nor Enter finds a button to click.
+        Key(Form3, Qt::Key_Space);
+        Key(Form3, Qt::Key_Return);
+        EXPECT_TRUE(ModalOpen(Form3));
+        EXPECT_EQ(Form3->Edit1->Text(), "");
+
+        // A click on the run twin gives it the focus; hidden, it leaves the
+        // focus to the window, not to the base under it.
+        RunTwin();
+        EXPECT_EQ(Form3->Edit1->Text(), "0");
+        EXPECT_EQ(FocusedInTaskBook(), Form3->BitBtn6);
+        MouseMove(Form3, Bare.x(), Bare.y());
+        EXPECT_FALSE(Form3->BitBtn6->Visible());
+        EXPECT_EQ(FocusedInTaskBook(), Form3);
+        Form3->Edit1->SetText("21");
+        Key(Form3, Qt::Key_Space);
+        EXPECT_TRUE(ModalOpen(Form3));
+        ExitTwin();
+    });
+    OpenTaskBook();
+
+    // The exit twin took the focus with its click and is still shown.
+    WhileModal(Form3, [&] {
+        EXPECT_EQ(FocusedInTaskBook(), Form3->BitBtn4);
+        MouseMove(Form3, Bare.x(), Bare.y());
+        EXPECT_EQ(FocusedInTaskBook(), Form3);
+    });
+    OpenTaskBook();
+
+    WhileModal(Form3, [&] { EXPECT_EQ(FocusedInTaskBook(), Form3); });
+    OpenTaskBook();
+    EXPECT_TRUE(errors.texts.empty());
+}
+
+TEST_F(TaskBook, TheNumberBoxHasTheEditMenuInTheUsersLanguage)
+{
+    struct Russian {
+        Russian() { vcl::qt::TranslateQt(QLocale(QStringLiteral("ru_RU"))); }
+        ~Russian() { vcl::qt::TranslateQt(QLocale::system()); }
+    } russian;
+    ShownErrors errors;
+    Start();
+    WhileModal(Form3, [&] {
+        TypeNumber("21");
+        SystemClick(Form3, InBox.x(), InBox.y(), Qt::RightButton);
+        EXPECT_EQ(TakeOpenMenu(), (std::vector<std::string>{"Отменить действие", "Вырезать", "Копировать", "Вставить",
+                                                            "Удалить", "Выделить всё"}));
+        EXPECT_TRUE(ModalOpen(Form3));
+        EXPECT_EQ(Form3->Edit1->Text(), "21");
+        EXPECT_EQ(ActionNumber, 21);
+    });
+    OpenTaskBook();
+    EXPECT_TRUE(errors.texts.empty());
+}
+
 } // namespace
 } // namespace testing_support

@@ -12,7 +12,10 @@ public:
     virtual ~TObject() = default;
 };
 
-enum class TShiftState { None = 0 };
+// The modifier keys held with a key or a mouse move.
+enum class TShiftState { None = 0, ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+constexpr TShiftState operator|(TShiftState a, TShiftState b) { return TShiftState(int(a) | int(b)); }
+constexpr bool Contains(TShiftState set, TShiftState key) { return (int(set) & int(key)) != 0; }
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;

@@ -62,6 +62,10 @@ void TControl::SetVisible(bool visible)
     if (visible == visible_) return;
     visible_ = visible;
     NoteWrite(this, "Visible", visible ? "1" : "0");
+    // A control hidden while it holds the focus leaves it to the window
+    // itself, not to the next control.
+    if (!visible && parent_ && peer_->HoldsFocus())
+        if (TForm* form = ParentForm()) form->Peer()->SetFocus();
     peer_->SetVisible(visible);
 }
 
@@ -152,6 +156,13 @@ void TControl::SetFocus()
     peer_->SetFocus();
 }
 
+bool TControl::CanFocus() const
+{
+    for (const TControl* c = this; c && !dynamic_cast<const TForm*>(c); c = c->parent_)
+        if (!c->visible_ || !c->enabled_) return false;
+    return true;
+}
+
 void TControl::Click()
 {
     NoteWrite(this, "OnClick", "");
@@ -184,6 +195,17 @@ void TControl::UserMouseMove(int x, int y)
     if (!OnMouseMove) return;
     Application->Guard([&] { OnMouseMove(this, TShiftState::None, x, y); });
 }
+
+bool TControl::UserKeyDown(TKey key, TShiftState shift)
+{
+    NoteActivity();
+    bool taken = false;
+    Application->Guard([&] {
+        for (TControl* c = this; c && !taken; c = c->parent_) taken = c->DialogKey(key, shift);
+    });
+    return taken;
+}
+
 
 void TControl::UserChangedValue(int) { NoteActivity(); }
 
@@ -284,6 +306,18 @@ void TButton::Click()
     TControl::Click();
 }
 
+void TButton::SetDefault(bool v)
+{
+    if (v != default_) NoteWrite(this, "Default", v ? "1" : "0");
+    default_ = v;
+    if (TForm* form = ParentForm())
+        form->FocusChanged();
+    else
+        SetActive(v);
+}
+
+void TButton::SetActive(bool active) { peer_->SetDefaultFrame(active); }
+
 void TBitBtn::SetGlyph(const TGlyph& glyph)
 {
     if (!(glyph == glyph_)) NoteWrite(this, "Glyph", glyph.Text);
@@ -344,6 +378,24 @@ TRichEdit::TRichEdit(TComponent* owner) : TWinControl(owner, TPeerKind::RichEdit
     SetColor(clWindow);
 }
 
+void TRichEdit::SetBevelKind(TBevelKind kind)
+{
+    bevelKind_ = kind;
+    peer_->SetBevels(bevelKind_, bevelInner_, bevelOuter_);
+}
+
+void TRichEdit::SetBevelInner(TBevelCut cut)
+{
+    bevelInner_ = cut;
+    peer_->SetBevels(bevelKind_, bevelInner_, bevelOuter_);
+}
+
+void TRichEdit::SetBevelOuter(TBevelCut cut)
+{
+    bevelOuter_ = cut;
+    peer_->SetBevels(bevelKind_, bevelInner_, bevelOuter_);
+}
+
 // Radio buttons -------------------------------------------------------------------
 
 void TRadioButton::SetChecked(bool checked)
@@ -352,6 +404,7 @@ void TRadioButton::SetChecked(bool checked)
     checked_ = checked;
     NoteWrite(this, "Checked", checked ? "1" : "0");
     peer_->SetChecked(checked);
+    SetTabStop(checked);
     if (!checked || !Parent()) return;
     for (TControl* sibling : Parent()->Controls())
         if (auto* radio = dynamic_cast<TRadioButton*>(sibling); radio && radio != this) radio->SetChecked(false);
@@ -366,6 +419,22 @@ void TRadioButton::UserChangedValue(int value)
         Application->Guard([&] { SetChecked(true); });
     else if (checked_)
         peer_->SetChecked(true);
+}
+
+bool TRadioButton::DialogKey(TKey key, TShiftState shift)
+{
+    if (key == TKey::Tab || Contains(shift, TShiftState::ssAlt) || !Parent()) return false;
+    // The group in tab order, without the buttons that cannot take the focus.
+    std::vector<TRadioButton*> group;
+    for (TControl* c : Parent()->Controls())
+        if (auto* radio = dynamic_cast<TRadioButton*>(c); radio && (radio == this || radio->CanFocus())) group.push_back(radio);
+    const int n = int(group.size());
+    const int at = int(std::find(group.begin(), group.end(), this) - group.begin());
+    const int step = key == TKey::Right || key == TKey::Down ? 1 : -1;
+    TRadioButton* next = group[(at + step + n) % n];
+    next->SetFocus();
+    next->SetChecked(true);
+    return true;
 }
 
 // Track bars ------------------------------------------------------------------------
@@ -434,6 +503,8 @@ void TTabbedNotebook::SetPageIndex(int index)
 {
     if (index < 0 || index >= PageCount()) return;
     if (index != pageIndex_) NoteWrite(this, "PageIndex", std::to_string(index));
+    // The focus on the page that goes away moves to the tabs.
+    if (index != pageIndex_ && pages_[pageIndex_]->Peer()->HoldsFocus()) SetFocus();
     pageIndex_ = index;
     peer_->SetPageIndex(index);
     Relayout();
@@ -451,6 +522,15 @@ void TTabbedNotebook::UserChangedValue(int value)
 {
     NoteActivity();
     Application->Guard([&] { SetPageIndex(value); });
+}
+
+bool TTabbedNotebook::DialogKey(TKey key, TShiftState shift)
+{
+    if (key != TKey::Tab || !Contains(shift, TShiftState::ssCtrl) || Contains(shift, TShiftState::ssAlt) || PageCount() == 0)
+        return false;
+    const int step = Contains(shift, TShiftState::ssShift) ? -1 : 1;
+    SetPageIndex((pageIndex_ + step + PageCount()) % PageCount());
+    return true;
 }
 
 } // namespace vcl

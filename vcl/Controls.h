@@ -15,6 +15,10 @@ namespace vcl {
 class TWinControl;
 class TForm;
 
+// Keys the class library answers as the platform does, before the focused
+// widget sees them: Ctrl+Tab pages a notebook, the arrows walk a radio group.
+enum class TKey { Tab, Left, Right, Up, Down };
+
 class TControl : public TComponent {
 public:
     ~TControl() override;
@@ -54,6 +58,8 @@ public:
     void SetTabStop(bool tabStop);
     bool Focused() const;
     void SetFocus();
+    // Visible and enabled, and so are its parents up to the window.
+    bool CanFocus() const;
 
     // Runs the click action at once, visible or not.
     virtual void Click();
@@ -71,6 +77,9 @@ public:
     void UserClick();
     void UserChangedText();
     void UserMouseMove(int x, int y);
+    // A key pressed while this control has the focus: offered to the control,
+    // then to its parents. True when one of them took it.
+    bool UserKeyDown(TKey key, TShiftState shift);
     // Controls whose value the user sets (radio buttons, sliders, pages).
     virtual void UserChangedValue(int value);
 
@@ -100,6 +109,8 @@ public:
 protected:
     TControl(TComponent* owner, TPeerKind kind);
     virtual void Change();
+    // The control's part of UserKeyDown; true when it took the key.
+    virtual bool DialogKey(TKey, TShiftState) { return false; }
     // Fonts flow down to children that take their parent's font.
     void ApplyFont();
     virtual void AfterTextWrite() {}
@@ -146,11 +157,7 @@ public:
     explicit TButton(TComponent* owner) : TWinControl(owner, TPeerKind::Button) { SetTabStop(true); }
     int ModalResult = 0;
     bool Default() const { return default_; }
-    void SetDefault(bool v)
-    {
-        if (v != default_) NoteWrite(this, "Default", v ? "1" : "0");
-        default_ = v;
-    }
+    void SetDefault(bool v);
     bool Cancel() const { return cancel_; }
     void SetCancel(bool v)
     {
@@ -159,6 +166,9 @@ public:
     }
     void Click() override;
     bool IsButton() const override { return true; }
+    // The window's side: whether Enter would click this button now, which
+    // the platform shows with a heavy frame.
+    void SetActive(bool active);
 
 protected:
     TButton(TComponent* owner, TPeerKind kind) : TWinControl(owner, kind) { SetTabStop(true); }
@@ -242,6 +252,20 @@ public:
         peer_->SelectText(start, length);
     }
     bool WantsReturn() const override { return true; }
+
+    // A bevel inside the sunken border, one pixel per edge; the platform's
+    // defaults are a raised inner and a lowered outer edge.
+    TBevelKind BevelKind() const { return bevelKind_; }
+    TBevelCut BevelInner() const { return bevelInner_; }
+    TBevelCut BevelOuter() const { return bevelOuter_; }
+    void SetBevelKind(TBevelKind kind);
+    void SetBevelInner(TBevelCut cut);
+    void SetBevelOuter(TBevelCut cut);
+
+private:
+    TBevelKind bevelKind_ = TBevelKind::bkNone;
+    TBevelCut bevelInner_ = TBevelCut::bvRaised;
+    TBevelCut bevelOuter_ = TBevelCut::bvLowered;
 };
 
 class TGroupBox : public TWinControl {
@@ -250,16 +274,19 @@ public:
 };
 
 // Radio buttons sharing a parent form one group: checking one unchecks the
-// others; the user cannot uncheck the last one.
+// others; the user cannot uncheck the last one. The checked button is the
+// group's one tab stop, and the arrow keys move to the next button of the
+// group and check it.
 class TRadioButton : public TWinControl {
 public:
-    explicit TRadioButton(TComponent* owner) : TWinControl(owner, TPeerKind::RadioButton) { SetTabStop(true); }
+    explicit TRadioButton(TComponent* owner) : TWinControl(owner, TPeerKind::RadioButton) { SetTabStop(false); }
     bool Checked() const { return checked_; }
     void SetChecked(bool checked);
     void UserChangedValue(int value) override;
 
 protected:
     void Pressed() override { UserChangedValue(1); }
+    bool DialogKey(TKey key, TShiftState shift) override;
 
 private:
     bool checked_ = false;
@@ -313,6 +340,10 @@ public:
     void SetPageIndex(int index);
     void SetTabFont(const TFont& font);
     void UserChangedValue(int value) override;
+
+protected:
+    // Ctrl+Tab and Ctrl+Shift+Tab page forwards and backwards, round.
+    bool DialogKey(TKey key, TShiftState shift) override;
 
 private:
     void Relayout();

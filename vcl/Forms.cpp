@@ -196,6 +196,33 @@ bool TForm::UserDialogKey(bool enter, bool escape, bool modifiers, TControl* foc
     return false;
 }
 
+void TForm::SetActiveControl(TWinControl* control)
+{
+    if (control && control->CanFocus())
+        control->SetFocus();
+    else
+        peer_->SetFocus();
+}
+
+void TForm::FocusChanged()
+{
+    // The focused push button, or else the default button.
+    std::vector<TButton*> buttons;
+    std::vector<const TWinControl*> todo{this};
+    while (!todo.empty()) {
+        const TWinControl* w = todo.back();
+        todo.pop_back();
+        for (TControl* c : w->Controls()) {
+            if (auto* b = dynamic_cast<TButton*>(c)) buttons.push_back(b);
+            if (auto* child = dynamic_cast<TWinControl*>(c)) todo.push_back(child);
+        }
+    }
+    TButton* focused = nullptr;
+    for (TButton* b : buttons)
+        if (b->Peer()->HoldsFocus()) focused = b;
+    for (TButton* b : buttons) b->SetActive(focused ? b == focused : b->Default());
+}
+
 void TForm::DoCreate()
 {
     NoteActivity();

@@ -43,6 +43,13 @@ public:
     int ModalResult() const { return modalResult_; }
     void SetModalResult(int result);
 
+    // The control that holds the focus when the window first opens; one that
+    // cannot take it (a hidden one) leaves the focus to the window itself.
+    void SetActiveControl(TWinControl* control);
+    // The focus moved within the window: the button that Enter would click
+    // now shows it.
+    void FocusChanged();
+
     TNotifyEvent OnCreate;
 
     // The back end's side.

@@ -21,6 +21,9 @@ enum class TPeerKind {
 
 enum class TBorderStyle { bsNone, bsSingle, bsSizeable, bsToolWindow };
 enum class TBevelStyle { bsLowered, bsRaised };
+// The bevel a windowed control draws inside its bounds, around its client.
+enum class TBevelKind { bkNone, bkTile };
+enum class TBevelCut { bvNone, bvLowered, bvRaised };
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum class TCursor { crDefault, crArrow, crHSplit };
 enum class TScrollStyle { ssNone, ssVertical, ssBoth };
@@ -49,6 +52,9 @@ public:
     virtual void SetCursor(TCursor) {}
     virtual void SetFocus() = 0;
     virtual bool Focused() const = 0;
+    // Whether its window's focus is on the control or inside it, whether or
+    // not the window is active now.
+    virtual bool HoldsFocus() const { return Focused(); }
     // Natural size of the caption in pixels, for controls that size themselves.
     virtual void TextExtent(const std::string& text, int& width, int& height) = 0;
     virtual void StackAfter(ControlPeer* /*sibling*/) {}
@@ -57,6 +63,9 @@ public:
 
     // Kind-specific; a peer ignores what its kind has no use for.
     virtual void SetChecked(bool) {}
+    // Buttons: drawn with the heavy frame of the button that Enter clicks.
+    virtual void SetDefaultFrame(bool) {}
+    virtual void SetBevels(TBevelKind, TBevelCut /*inner*/, TBevelCut /*outer*/) {}
     virtual void SetGlyph(const TGlyph&) {}
     virtual void SetRange(int /*min*/, int /*max*/) {}
     virtual void SetPosition(int) {}

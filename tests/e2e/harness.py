@@ -558,6 +558,18 @@ def new_window(display, wm_class, known, what):
     return Window(display, wait_until(probe, what))
 
 
+def start_program(display, var, title):
+    """Starts the built program named by the environment variable `var` and
+    returns its window titled `title` once that holds the keyboard."""
+    display.start(binary(var))
+    try:
+        window = display.find_window(title)
+    except E2EError as e:
+        raise E2EError(f"{e}; windows on screen: {display.window_titles()}") from None
+    wait_focus(window, f"{title} to take the keyboard")
+    return window
+
+
 def wait_focus(window, what):
     """Keys go to the X input focus; there is no window manager to move it, the
     program does it when it activates a window."""

@@ -1,5 +1,6 @@
 #include "Fixture.h"
 
+#include <QMenu>
 #include <QTimer>
 
 namespace testing_support {
@@ -66,6 +67,22 @@ void Type(const vcl::TControl* c, const std::string& utf8)
 }
 
 void Queue(std::function<void()> f) { QTimer::singleShot(0, qApp, std::move(f)); }
+
+std::vector<std::string> TakeOpenMenu()
+{
+    std::vector<std::string> items;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return items;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        QString text = a->text().section(QLatin1Char('\t'), 0, 0);
+        text.remove(QLatin1Char('&'));
+        items.push_back(text.toStdString());
+    }
+    menu->close();
+    Pump();
+    return items;
+}
 
 ShownErrors::ShownErrors()
 {

@@ -38,6 +38,10 @@ void Type(const vcl::TControl* c, const std::string& utf8);
 // modal window that is about to open.
 void Queue(std::function<void()> f);
 
+// The items of the menu now open, as the user reads them, and closes it; none
+// when no menu is open.
+std::vector<std::string> TakeOpenMenu();
+
 // Exceptions shown by the application object, instead of a message box.
 struct ShownErrors {
     ShownErrors();

@@ -27,11 +27,11 @@ void SystemMove(vcl::TForm* form, int x, int y)
     QTest::mouseMove(win, QPoint(x, y));
 }
 
-void SystemClick(vcl::TForm* form, int x, int y)
+void SystemClick(vcl::TForm* form, int x, int y, Qt::MouseButton button)
 {
     QWindow* win = WindowOf(form);
     ASSERT_NE(win, nullptr) << "the window was never shown";
-    QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    QTest::mouseClick(win, button, Qt::NoModifier, QPoint(x, y));
 }
 
 void SystemClose(vcl::TForm* form)

@@ -2,6 +2,8 @@
 // top-level window, so Qt's modality applies), and modal windows driven from
 // inside their own loop.
 #pragma once
+#include <QtCore/qnamespace.h>
+
 #include <functional>
 
 #include "Forms.h"
@@ -12,7 +14,7 @@ namespace testing_support {
 // helpers hand events straight to a widget and so ignore a modal window; these
 // do not.
 void SystemMove(vcl::TForm* form, int x, int y);
-void SystemClick(vcl::TForm* form, int x, int y);
+void SystemClick(vcl::TForm* form, int x, int y, Qt::MouseButton button = Qt::LeftButton);
 // The close request of the caption bar's close button.
 void SystemClose(vcl::TForm* form);
 

@@ -1,15 +1,21 @@
 // One peer class per kind of control, each a thin mirror of the class
 // library's control into a Qt widget.
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -27,9 +33,23 @@ namespace {
 
 // Buttons ---------------------------------------------------------------------------
 
+// The button that Enter clicks wears a black frame around a bevel one pixel
+// smaller, as on the original platform; the others keep the whole face.
+class PushButton : public QPushButton {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        if (isDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
+        p.drawControl(QStyle::CE_PushButton, opt);
+    }
+};
+
 class ButtonPeer : public QtPeer {
 public:
-    explicit ButtonPeer(TControl* c) : QtPeer(c, new QPushButton)
+    explicit ButtonPeer(TControl* c) : QtPeer(c, new PushButton)
     {
         auto* b = static_cast<QPushButton*>(w_.data());
         b->setAutoDefault(false);
@@ -42,6 +62,7 @@ public:
         b->setIcon(QIcon(pm));
         b->setIconSize(pm.size());
     }
+    void SetDefaultFrame(bool on) override { static_cast<QPushButton*>(w_.data())->setDefault(on); }
 
 protected:
     void WriteText(const QString& t) override
@@ -150,9 +171,54 @@ private:
 
 // Editors --------------------------------------------------------------------------------
 
-class EditPeer : public QtPeer {
+// The boxes hide their selection while they do not hold the focus (the
+// platform's HideSelection): unfocused, it is drawn in the box's own colours.
+class EditorPeer : public QtPeer {
 public:
-    explicit EditPeer(TControl* c) : QtPeer(c, new QLineEdit)
+    EditorPeer(TControl* c, QWidget* w) : QtPeer(c, w) { HideUnfocusedSelection(); }
+    void SetFont(const TFont& f) override
+    {
+        QtPeer::SetFont(f);
+        HideUnfocusedSelection();
+    }
+    void SetColor(TColor color) override
+    {
+        QtPeer::SetColor(color);
+        HideUnfocusedSelection();
+    }
+
+protected:
+    QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
+
+private:
+    void HideUnfocusedSelection()
+    {
+        QPalette pal = w_->palette();
+        pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Base));
+        pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::Text));
+        w_->setPalette(pal);
+    }
+};
+
+// The platform's edit menu: the classic edit box undoes one step and has no
+// Redo. Its texts are Qt's, in the user's language.
+class LineEdit : public QLineEdit {
+protected:
+    void contextMenuEvent(QContextMenuEvent* ev) override
+    {
+        QMenu* menu = createStandardContextMenu();
+        if (!menu) return;
+        const QString redo = QLineEdit::tr("&Redo");
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(redo)) a->setVisible(false);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(ev->globalPos());
+    }
+};
+
+class EditPeer : public EditorPeer {
+public:
+    explicit EditPeer(TControl* c) : EditorPeer(c, new LineEdit)
     {
         auto* e = static_cast<QLineEdit*>(w_.data());
         // No length limit: QLineEdit would cut any text at 32767 characters.
@@ -169,14 +235,100 @@ public:
 
 protected:
     QString ReadText() override { return static_cast<QLineEdit*>(w_.data())->text(); }
-    QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
 };
 
 // A plain-text editor: it holds megabytes without freezing, and pasted
-// formatting never enters it.
-class RichEditPeer : public QtPeer {
+// formatting never enters it. Like the platform's rich-text box it has no
+// menu of its own.
+class RichEditWidget : public QPlainTextEdit {
 public:
-    explicit RichEditPeer(TControl* c) : QtPeer(c, new QPlainTextEdit)
+    RichEditWidget()
+    {
+        setContextMenuPolicy(Qt::PreventContextMenu);
+        // The text starts right inside the border.
+        document()->setDocumentMargin(1);
+    }
+
+protected:
+    // The clipboard gets the selection exactly as the box holds it; Qt's own
+    // copy would turn no-break spaces into plain ones.
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        QString text = textCursor().selectedText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        auto* data = new QMimeData;
+        data->setText(text);
+        return data;
+    }
+
+public:
+    // The tile bevel lies inside the sunken border, one pixel per edge
+    // drawn, outer edge first.
+    void SetBevels(TBevelKind kind, TBevelCut inner, TBevelCut outer)
+    {
+        edges_.clear();
+        if (kind != TBevelKind::bkNone) {
+            if (outer != TBevelCut::bvNone) edges_.push_back(outer == TBevelCut::bvRaised ? RaisedOuter : LoweredOuter);
+            if (inner != TBevelCut::bvNone) edges_.push_back(inner == TBevelCut::bvRaised ? RaisedInner : LoweredInner);
+        }
+        if (edges_.empty()) {
+            setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        } else {
+            setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            setLineWidth(2 + int(edges_.size()));
+        }
+        update();
+    }
+
+protected:
+    bool event(QEvent* ev) override
+    {
+        const bool done = QPlainTextEdit::event(ev);
+        if (ev->type() == QEvent::Paint && !edges_.empty()) PaintBorder();
+        return done;
+    }
+
+private:
+    // Top-left and bottom-right colours of each kind of edge, as the
+    // platform draws them: the sunken border's two, then the bevel's. Its
+    // light 3-D colour is the button face, as in Qt's own sunken border.
+    enum Edge { SunkenOuter, SunkenInner, RaisedOuter, LoweredOuter, RaisedInner, LoweredInner };
+    std::pair<QColor, QColor> Colours(Edge e) const
+    {
+        const QPalette& pal = palette();
+        switch (e) {
+        case SunkenOuter:
+        case LoweredOuter: return {pal.dark().color(), pal.light().color()};
+        case RaisedOuter: return {pal.button().color(), pal.shadow().color()};
+        case RaisedInner: return {pal.light().color(), pal.dark().color()};
+        case SunkenInner:
+        case LoweredInner: break;
+        }
+        return {pal.shadow().color(), pal.button().color()};
+    }
+    void PaintBorder()
+    {
+        QPainter p(this);
+        QRect r = rect();
+        std::vector<Edge> all{SunkenOuter, SunkenInner};
+        all.insert(all.end(), edges_.begin(), edges_.end());
+        for (Edge e : all) {
+            const auto [topLeft, bottomRight] = Colours(e);
+            p.setPen(topLeft);
+            p.drawLine(r.left(), r.top(), r.right() - 1, r.top());
+            p.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
+            p.setPen(bottomRight);
+            p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+            p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+            r.adjust(1, 1, -1, -1);
+        }
+    }
+    std::vector<Edge> edges_;
+};
+
+class RichEditPeer : public EditorPeer {
+public:
+    explicit RichEditPeer(TControl* c) : EditorPeer(c, new RichEditWidget)
     {
         auto* e = Edit();
         e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -186,6 +338,10 @@ public:
         // No box takes Tab as text: it walks the window's tab order.
         e->setTabChangesFocus(true);
         QObject::connect(e, &QPlainTextEdit::textChanged, [c] { c->UserChangedText(); });
+    }
+    void SetBevels(TBevelKind kind, TBevelCut inner, TBevelCut outer) override
+    {
+        static_cast<RichEditWidget*>(w_.data())->SetBevels(kind, inner, outer);
     }
     std::string SetText(const std::string& text) override
     {
@@ -229,7 +385,6 @@ protected:
         t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         return t;
     }
-    QPalette::ColorRole BackgroundRole() const override { return QPalette::Base; }
 
 private:
     QPlainTextEdit* Edit() const { return static_cast<QPlainTextEdit*>(w_.data()); }
@@ -245,9 +400,33 @@ private:
 
 // Containers and the rest ----------------------------------------------------------------
 
+// The platform's group box: an etched frame whose top runs through the middle
+// of a text line, with or without a caption on it.
+class GroupBoxWidget : public QGroupBox {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        const int h = fm.height();
+        // A stroked rectangle covers one pixel more than its size each way.
+        const int top = h / 2 - 1;
+        const QRect frame(0, top, width() - 2, height() - 2 - top);
+        p.setPen(palette().light().color());
+        p.drawRect(frame.translated(1, 1));
+        p.setPen(palette().dark().color());
+        p.drawRect(frame);
+        if (title().isEmpty()) return;
+        const QRect caption(8, 0, fm.horizontalAdvance(title()), h);
+        p.fillRect(caption, palette().window());
+        p.setPen(palette().windowText().color());
+        p.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title());
+    }
+};
+
 class GroupBoxPeer : public QtPeer {
 public:
-    explicit GroupBoxPeer(TControl* c) : QtPeer(c, new QGroupBox) { w_->setFocusPolicy(Qt::NoFocus); }
+    explicit GroupBoxPeer(TControl* c) : QtPeer(c, new GroupBoxWidget) { w_->setFocusPolicy(Qt::NoFocus); }
     void SetTabStop(bool) override {}
 
 protected:
@@ -266,8 +445,8 @@ public:
     explicit RadioPeer(TControl* c) : QtPeer(c, new QRadioButton)
     {
         auto* r = static_cast<QRadioButton*>(w_.data());
-        // The class library keeps the groups: Qt's own exclusivity would take
-        // in the radio buttons of nested group boxes too.
+        // The class library keeps the groups, their tab stop and their arrow
+        // keys; Qt's exclusivity would move the tab stop with the focus.
         r->setAutoExclusive(false);
         QObject::connect(r, &QRadioButton::toggled, [c](bool on) { c->UserChangedValue(on ? 1 : 0); });
     }
@@ -299,9 +478,29 @@ public:
     }
 };
 
+// The classic track bar counts down the screen: Up and Page Up lower the
+// position, Down and Page Down raise it.
+class TrackBar : public QSlider {
+public:
+    TrackBar() : QSlider(Qt::Horizontal) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* ev) override
+    {
+        switch (ev->key()) {
+        case Qt::Key_Up: triggerAction(SliderSingleStepSub); break;
+        case Qt::Key_Down: triggerAction(SliderSingleStepAdd); break;
+        case Qt::Key_PageUp: triggerAction(SliderPageStepSub); break;
+        case Qt::Key_PageDown: triggerAction(SliderPageStepAdd); break;
+        default: QSlider::keyPressEvent(ev); return;
+        }
+        ev->accept();
+    }
+};
+
 class TrackBarPeer : public QtPeer {
 public:
-    explicit TrackBarPeer(TControl* c) : QtPeer(c, new QSlider(Qt::Horizontal))
+    explicit TrackBarPeer(TControl* c) : QtPeer(c, new TrackBar)
     {
         auto* s = Slider();
         s->setTickPosition(QSlider::TicksBothSides);

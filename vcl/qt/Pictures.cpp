@@ -2,6 +2,7 @@
 // shipped as bitmaps. As on the original platform, the colour of the bottom
 // left pixel is transparent.
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,9 +29,19 @@ QImage DrawFace(const TGlyph& g)
     font.setPixelSize(11);
     font.setBold(g.Bold);
     font.setStyleStrategy(QFont::NoAntialias);
+    // The substitute font runs wider than the original: a text whose ink would
+    // not fit inside the frame (one pixel in, two wide) with a pixel to spare
+    // is narrowed until it does, framed or not, so both faces show it alike.
+    // The ink, not the advance, is centred.
+    const QString text = QString::fromUtf8(g.Text.c_str(), int(g.Text.size()));
+    const int room = g.Width - 2 * 4;
+    for (int stretch = 100; stretch > 50 && QFontMetrics(font).tightBoundingRect(text).width() > room;)
+        font.setStretch(--stretch);
+    const QFontMetrics fm(font);
+    const QRect ink = fm.tightBoundingRect(text);
     p.setFont(font);
     p.setPen(ToQColor(g.TextColor));
-    p.drawText(QRect(0, 0, g.Width, g.Height), Qt::AlignCenter, QString::fromUtf8(g.Text.c_str(), int(g.Text.size())));
+    p.drawText((g.Width - ink.width()) / 2 - ink.left(), (g.Height - fm.height()) / 2 + fm.ascent(), text);
     return img;
 }
 

@@ -1,5 +1,6 @@
 // For tests and benchmarks: the widgets behind the class library's controls.
 #pragma once
+#include <QLocale>
 #include <QPixmap>
 #include <QWidget>
 
@@ -12,5 +13,8 @@ QWidget* WidgetOf(const TControl* control);
 TControl* ControlOf(QWidget* widget);
 QPixmap RenderGlyph(const TGlyph& glyph);
 QColor ToQColor(TColor color);
+// Qt's own texts in the language of the locale; the program starts with the
+// user's.
+void TranslateQt(const QLocale& locale);
 
 } // namespace vcl::qt

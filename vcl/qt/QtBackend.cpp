@@ -3,16 +3,24 @@
 #include <QApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
+#include <QTranslator>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -52,6 +60,56 @@ public:
     }
 };
 
+// The message box of the exception display. It shows the whole message, as
+// the platform's does: Qt's box cuts a word longer than its widest line.
+class ErrorBox : public QMessageBox {
+public:
+    ErrorBox(const QString& title, const QString& text) : QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok)
+    {
+        setTextFormat(Qt::PlainText);
+        // Laid out by a text document, which can break inside a word.
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+
+protected:
+    void showEvent(QShowEvent* ev) override
+    {
+        QMessageBox::showEvent(ev);
+        label_ = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        // A message that fits on one line is never wrapped.
+        if (!label_ || !label_->wordWrap() || !layout()->hasHeightForWidth() || !BreakWords()) return;
+        label_->installEventFilter(this);
+        label_->updateGeometry();
+        layout()->activate();
+        // No taller than the screen, so that its button stays in reach; what
+        // still does not fit is cut at the bottom.
+        const int most = screen() ? screen()->availableGeometry().height() : QWIDGETSIZE_MAX;
+        setFixedSize(width(), std::min(layout()->totalHeightForWidth(width()), most));
+    }
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (obj == label_ && ev->type() == QEvent::Paint) BreakWords();
+        return false;
+    }
+
+private:
+    // The label sets its own wrap mode whenever it lays its text out again;
+    // laid out first, it keeps the one given here until the next time.
+    bool BreakWords()
+    {
+        QTextDocument* doc = label_->findChild<QTextDocument*>();
+        if (!doc) return false;
+        label_->heightForWidth(label_->width());
+        QTextOption opt = doc->defaultTextOption();
+        if (opt.wrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere) {
+            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            doc->setDefaultTextOption(opt);
+        }
+        return true;
+    }
+    QLabel* label_ = nullptr;
+};
+
 // The back end ----------------------------------------------------------------------------
 
 class QtBackend final : public Backend {
@@ -77,8 +135,7 @@ public:
 
     void ShowError(const std::string& title, const std::string& text) override
     {
-        QMessageBox box(QMessageBox::Critical, Q(title), Q(text), QMessageBox::Ok);
-        box.setTextFormat(Qt::PlainText);
+        ErrorBox box(Q(title), Q(text));
         box.exec();
     }
 
@@ -105,8 +162,31 @@ private:
     QTimer alarm_;
 };
 
-// Enter and Esc go to the window first: the default and cancel buttons, and
-// Enter on a focused button clicking it.
+std::optional<TKey> ClassicKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return TKey::Tab;
+    case Qt::Key_Left: return TKey::Left;
+    case Qt::Key_Right: return TKey::Right;
+    case Qt::Key_Up: return TKey::Up;
+    case Qt::Key_Down: return TKey::Down;
+    default: return std::nullopt;
+    }
+}
+
+TShiftState ShiftOf(const QKeyEvent* key)
+{
+    TShiftState s = TShiftState::None;
+    if (key->modifiers() & Qt::ShiftModifier || key->key() == Qt::Key_Backtab) s = s | TShiftState::ssShift;
+    if (key->modifiers() & Qt::ControlModifier) s = s | TShiftState::ssCtrl;
+    if (key->modifiers() & Qt::AltModifier) s = s | TShiftState::ssAlt;
+    return s;
+}
+
+// Keys go to the class library before the focused widget: Enter and Esc for
+// the default and cancel buttons (and Enter on a focused button clicking it),
+// Tab and the arrows for the notebook pages and the radio groups.
 class KeyFunnel : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* ev) override
@@ -115,7 +195,8 @@ public:
         auto* key = static_cast<QKeyEvent*>(ev);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         const bool escape = key->key() == Qt::Key_Escape;
-        if (!enter && !escape) return false;
+        const std::optional<TKey> classic = ClassicKey(key->key());
+        if (!enter && !escape && !classic) return false;
         auto* w = static_cast<QWidget*>(obj);
         QWidget* focus = QApplication::focusWidget();
         // Look once, at the first delivery; what the focus widget left alone
@@ -123,12 +204,19 @@ public:
         if (focus ? w != focus : !w->isWindow()) return false;
         auto* form = dynamic_cast<TForm*>(ControlOf(w->window()));
         if (!form) return false;
-        const bool modifiers = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         TControl* focused = focus ? ControlOf(focus) : nullptr;
+        if (classic) return (focused ? focused : form)->UserKeyDown(*classic, ShiftOf(key));
+        const bool modifiers = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         if (focused == form) focused = nullptr;
         return form->UserDialogKey(enter, escape, modifiers, focused);
     }
 };
+
+QTranslator& QtTexts()
+{
+    static QTranslator translator;
+    return translator;
+}
 
 } // namespace
 
@@ -148,6 +236,13 @@ TControl* ControlOf(QWidget* widget)
     for (QWidget* w = widget; w; w = w->parentWidget())
         if (auto* c = static_cast<TControl*>(w->property(kControlProperty).value<void*>())) return c;
     return nullptr;
+}
+
+void TranslateQt(const QLocale& locale)
+{
+    QCoreApplication::removeTranslator(&QtTexts());
+    if (QtTexts().load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&QtTexts());
 }
 
 QColor ToQColor(TColor c)
@@ -256,6 +351,13 @@ void InitApplication(const char* argv0)
         static qt::KeyFunnel keys;
         app->installEventFilter(&keys);
         qt::InstallAccessibility();
+        // The button that Enter would click follows the focus.
+        QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
+            if (auto* form = now ? dynamic_cast<TForm*>(qt::ControlOf(now->window())) : nullptr) form->FocusChanged();
+        });
+        // Qt's own texts (the edit menu, the message box's button) in the
+        // user's language.
+        qt::TranslateQt(QLocale::system());
     }
     // Conversions follow the user's numeric locale for the decimal separator.
     std::setlocale(LC_NUMERIC, "");

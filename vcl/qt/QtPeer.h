@@ -90,6 +90,11 @@ public:
     void SetAccessibleName(const std::string& name) override { w_->setAccessibleName(Q(name)); }
     void SetFocus() override { w_->setFocus(Qt::OtherFocusReason); }
     bool Focused() const override { return w_->hasFocus(); }
+    bool HoldsFocus() const override
+    {
+        QWidget* f = w_->window()->focusWidget();
+        return f && (f == w_ || w_->isAncestorOf(f));
+    }
     void TextExtent(const std::string& text, int& width, int& height) override
     {
         const QFontMetrics fm(w_->font());
