@@ -15,6 +15,7 @@
 #include <QTextCursor>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -1260,3 +1261,43 @@ TEST_F(VclTest, AnErrorBoxTallerThanTheScreenKeepsItsButtonOnIt)
 }
 
 } // namespace
+
+// A picture face and a stock glyph as a button hands them to the screen: drawn
+// anew at the device pixel ratio, not a designed-size bitmap blown up.
+TEST_F(VclTest, PictureFacesAreDrawnAtTheScreensPixelRatio)
+{
+    auto* face = Put<TBitBtn>(form, 8, 8, 81, 30);
+    face->SetGlyph(TGlyph::Face("Предыдущий", false, clBlack, clTeal));
+    auto* stock = Put<TBitBtn>(form, 8, 48, 81, 30);
+    stock->SetKind(TBitBtnKind::bkYes);
+    ShowForm();
+
+    for (const TBitBtn* button : {face, stock}) {
+        const TGlyph& g = button->Glyph();
+        const QIcon icon = qobject_cast<QPushButton*>(W(button))->icon();
+        for (const qreal scale : {1.0, 1.5, 2.0}) {
+            SCOPED_TRACE(testing::Message() << g.Text << " at " << scale);
+            const QImage img = icon.pixmap(QSize(g.Width, g.Height), scale).toImage();
+            EXPECT_EQ(img.devicePixelRatio(), scale);
+            EXPECT_EQ(img.size(), QSize(int(std::ceil(g.Width * scale)), int(std::ceil(g.Height * scale))));
+            // The picture's bottom-left colour is the transparent one.
+            EXPECT_EQ(qAlpha(img.pixel(0, img.height() - 1)), 0);
+            EXPECT_EQ(qAlpha(img.pixel(img.width() - 1, img.height() - 1)), 0);
+            if (scale != 2.0) continue;
+            // A bitmap blown up to twice its size is made of 2 x 2 blocks of
+            // one colour; one drawn at that size has finer edges.
+            int finer = 0;
+            for (int y = 0; y + 1 < img.height(); y += 2)
+                for (int x = 0; x + 1 < img.width(); x += 2) {
+                    const QRgb p = img.pixel(x, y);
+                    finer += img.pixel(x + 1, y) != p || img.pixel(x, y + 1) != p || img.pixel(x + 1, y + 1) != p;
+                }
+            EXPECT_GT(finer, 20);
+        }
+        // Disabled, the picture shows greyed.
+        const QImage normal = icon.pixmap(QSize(g.Width, g.Height), 1.0).toImage();
+        const QImage grey = icon.pixmap(QSize(g.Width, g.Height), 1.0, QIcon::Disabled).toImage();
+        EXPECT_EQ(grey.size(), normal.size());
+        EXPECT_NE(grey, normal);
+    }
+}

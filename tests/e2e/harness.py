@@ -620,12 +620,14 @@ def run_scenarios(*scenarios, managers=None):
     """Runs each scenario(display) on a fresh display once bare and once under
     each window manager (or under `managers`, names as E2E_WM takes them),
     reports each run, ends with a plain summary line and exits non-zero if any
-    failed."""
+    failed. A scenario with a `screen` attribute, (width, height), gets a
+    screen of that size."""
     passed = failed = 0
     for scenario, wm in ((s, wm) for s in scenarios for wm in window_managers(managers)):
         name = f"{scenario.__name__}[{wm or 'bare'}]"
         try:
-            with Display(wm=wm) as display:
+            width, height = getattr(scenario, "screen", (1280, 1024))
+            with Display(width=width, height=height, wm=wm) as display:
                 try:
                     scenario(display)
                 except BaseException:

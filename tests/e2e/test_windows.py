@@ -327,6 +327,38 @@ def buttons_a_window_manager_adds_do_no_harm(display):
     unblocked(main)
 
 
+def windows_and_faces_scale_with_the_desktop(display):
+    """At a desktop scale factor of 2 every designed length doubles: places,
+    sizes and offsets; the picture faces are drawn at that size, not blown up."""
+    scale = 2
+    display.env["QT_SCALE_FACTOR"] = str(scale)
+    main = start(display)
+
+    def scaled(rect):
+        return tuple(v * scale for v in rect)
+    x, y, _, _ = main.frame()
+    check((x, y) == (397 * scale, 309 * scale), f"the main window's frame at {x},{y}")
+    check(main.geometry()[2:] == (490 * scale, 213 * scale), f"main client area {main.geometry()[2:]}")
+
+    face = scaled((8, 144, 81, 30))  # "Следующий"
+    mx, my, _, _ = main.geometry()
+    image = display.grab(mx + face[0], my + face[1], face[2], face[3])
+    finer = sum(1 for py in range(0, face[3] - 1, 2) for px in range(0, face[2] - 1, 2)
+                if len({image.pixel(px + dx, py + dy) for dx in (0, 1) for dy in (0, 1)}) > 1)
+    check(finer > 20, f"the face is a bitmap blown up: {finer} 2x2 blocks with finer detail")
+
+    press(main, scaled(OPTIONS_FACE))
+    settings = display.find_window(SETTINGS_TITLE)
+    origin = main.frame()[:2]
+    frame_at(settings, origin, tuple(v * scale for v in OFFSET["settings"]), "the settings window at scale 2")
+    check(settings.geometry()[2:] == tuple(v * scale for v in CLIENT_SIZE["settings"]),
+          f"settings client area {settings.geometry()[2:]}")
+
+
+# Room for the main window and the settings window twice their designed size.
+windows_and_faces_scale_with_the_desktop.screen = (2560, 2048)
+
+
 if __name__ == "__main__":
     harness.run_scenarios(
         secondary_windows_open_by_the_main_frame_also_after_a_drag,
@@ -334,4 +366,5 @@ if __name__ == "__main__":
         a_click_brings_the_main_window_in_front_of_the_settings_window,
         each_window_asks_for_the_buttons_of_its_border,
         buttons_a_window_manager_adds_do_no_harm,
+        windows_and_faces_scale_with_the_desktop,
     )

@@ -58,9 +58,8 @@ public:
     void SetGlyph(const TGlyph& g) override
     {
         auto* b = static_cast<QPushButton*>(w_.data());
-        const QPixmap pm = RenderGlyph(g);
-        b->setIcon(QIcon(pm));
-        b->setIconSize(pm.size());
+        b->setIcon(GlyphIcon(g));
+        b->setIconSize(QSize(g.Width, g.Height));
     }
     void SetDefaultFrame(bool on) override { static_cast<QPushButton*>(w_.data())->setDefault(on); }
 

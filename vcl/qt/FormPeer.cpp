@@ -294,8 +294,11 @@ private:
     {
         QPoint origin;
         if (x11::ClientOrigin(w_, origin)) {
+            // The server's pixels are device pixels; the designed places are
+            // logical ones, which a desktop scale factor stretches.
             const x11::Extents e = x11::FrameExtents(w_);
-            return origin - QPoint(e.left, e.top);
+            const qreal dpr = w_->devicePixelRatioF();
+            return QPoint(qRound((origin.x() - e.left) / dpr), qRound((origin.y() - e.top) / dpr));
         }
         return w_->windowHandle() ? w_->windowHandle()->framePosition() : w_->pos();
     }
@@ -337,8 +340,9 @@ private:
             // The frame is the window manager's: what it reports once the
             // window is framed, none before that or off the screen.
             const x11::Extents e = x11::FrameExtents(w_);
-            w -= e.left + e.right;
-            h -= e.top + e.bottom;
+            const qreal dpr = w_->devicePixelRatioF();
+            w -= qRound((e.left + e.right) / dpr);
+            h -= qRound((e.top + e.bottom) / dpr);
         }
         if (w <= 0 || h <= 0) return;
         if (style_ == TBorderStyle::bsSizeable) {

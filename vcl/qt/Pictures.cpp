@@ -1,11 +1,20 @@
 // The picture buttons' faces and the stock glyphs, drawn here rather than
 // shipped as bitmaps. As on the original platform, the colour of the bottom
-// left pixel is transparent.
+// left pixel is transparent. They are drawn afresh for each device pixel
+// ratio they are shown at, so that they are as sharp as the text beside them;
+// the designed sizes are the logical ones.
+#include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <cmath>
+#include <map>
 
 #include "QtAccess.h"
 
@@ -13,11 +22,19 @@ namespace vcl::qt {
 
 namespace {
 
-QImage DrawFace(const TGlyph& g)
+// An image of the glyph's size times scale, drawn in the glyph's own pixels.
+QImage Canvas(const TGlyph& g, qreal scale)
 {
-    QImage img(g.Width, g.Height, QImage::Format_RGB32);
+    QImage img(int(std::ceil(g.Width * scale)), int(std::ceil(g.Height * scale)), QImage::Format_RGB32);
     img.fill(ToQColor(g.Background));
+    return img;
+}
+
+QImage DrawFace(const TGlyph& g, qreal scale)
+{
+    QImage img = Canvas(g, scale);
     QPainter p(&img);
+    p.scale(scale, scale);
     if (g.FrameColor != clNone) {
         // Inset by one pixel: the corner pixel keeps the background colour.
         QPen pen(ToQColor(g.FrameColor), 2);
@@ -45,11 +62,11 @@ QImage DrawFace(const TGlyph& g)
     return img;
 }
 
-QImage DrawStock(const TGlyph& g)
+QImage DrawStock(const TGlyph& g, qreal scale)
 {
-    QImage img(g.Width, g.Height, QImage::Format_RGB32);
-    img.fill(ToQColor(g.Background));
+    QImage img = Canvas(g, scale);
     QPainter p(&img);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     if (g.Kind == TGlyph::TKind::Check) {
         QPainterPath path;
@@ -66,18 +83,59 @@ QImage DrawStock(const TGlyph& g)
     return img;
 }
 
+// Draws the glyph for whatever size and device pixel ratio it is asked for.
+class GlyphEngine final : public QIconEngine {
+public:
+    explicit GlyphEngine(const TGlyph& glyph) : glyph_(glyph) {}
+
+    QIconEngine* clone() const override { return new GlyphEngine(glyph_); }
+    QSize actualSize(const QSize&, QIcon::Mode, QIcon::State) override { return {glyph_.Width, glyph_.Height}; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {{glyph_.Width, glyph_.Height}}; }
+    bool isNull() override { return glyph_.Empty(); }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize&, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        QPixmap& pm = drawn_[{scale, mode == QIcon::Disabled}];
+        if (pm.isNull()) {
+            pm = RenderGlyph(glyph_, scale);
+            if (mode == QIcon::Disabled) {
+                // The greyed twin a disabled button shows.
+                QStyleOption opt;
+                opt.palette = QApplication::palette();
+                pm = QApplication::style()->generatedIconPixmap(QIcon::Disabled, pm, &opt);
+            }
+        }
+        return pm;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, painter->device()->devicePixelRatioF()));
+    }
+
+private:
+    TGlyph glyph_;
+    std::map<std::pair<qreal, bool>, QPixmap> drawn_;
+};
+
 } // namespace
 
-QPixmap RenderGlyph(const TGlyph& glyph)
+QIcon GlyphIcon(const TGlyph& glyph) { return QIcon(new GlyphEngine(glyph)); }
+
+QPixmap RenderGlyph(const TGlyph& glyph, qreal scale)
 {
-    if (glyph.Empty() || glyph.Width <= 0 || glyph.Height <= 0) return {};
-    QImage img = (glyph.Kind == TGlyph::TKind::Face ? DrawFace(glyph) : DrawStock(glyph)).convertToFormat(QImage::Format_ARGB32);
+    if (glyph.Empty() || glyph.Width <= 0 || glyph.Height <= 0 || !(scale > 0)) return {};
+    QImage img = (glyph.Kind == TGlyph::TKind::Face ? DrawFace(glyph, scale) : DrawStock(glyph, scale))
+                     .convertToFormat(QImage::Format_ARGB32);
     const QRgb key = img.pixel(0, img.height() - 1);
     for (int y = 0; y < img.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x)
             if (line[x] == key) line[x] = 0;
     }
+    img.setDevicePixelRatio(scale);
     return QPixmap::fromImage(img);
 }
 

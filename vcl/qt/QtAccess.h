@@ -1,6 +1,7 @@
 // For tests and benchmarks: the widgets behind the class library's controls.
 #pragma once
 #include <QLocale>
+#include <QIcon>
 #include <QPixmap>
 #include <QWidget>
 
@@ -11,7 +12,10 @@ namespace vcl::qt {
 QWidget* WidgetOf(const TControl* control);
 // The control a widget belongs to (the widget or its nearest ancestor).
 TControl* ControlOf(QWidget* widget);
-QPixmap RenderGlyph(const TGlyph& glyph);
+// The glyph drawn at scale device pixels per designed pixel.
+QPixmap RenderGlyph(const TGlyph& glyph, qreal scale = 1.0);
+// An icon that draws the glyph afresh for each device pixel ratio.
+QIcon GlyphIcon(const TGlyph& glyph);
 QColor ToQColor(TColor color);
 // Qt's own texts in the language of the locale; the program starts with the
 // user's.

@@ -21,6 +21,8 @@ struct Extents {
 };
 // The frame a window manager put round the window (_NET_FRAME_EXTENTS);
 // none when there is no window manager or the window is not framed.
+// Like every length here, in the X server's pixels, which are device pixels:
+// a desktop scale factor makes them more than Qt's logical ones.
 Extents FrameExtents(const QWidget* window);
 // The client area's top-left corner on the screen, as the X server has it now.
 bool ClientOrigin(const QWidget* window, QPoint& origin);
