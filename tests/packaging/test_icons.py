@@ -1,7 +1,10 @@
 """The committed icons are what packaging/icons/make_icons.py draws, and its
-SVG shows the same picture as its PNGs (rsvg-convert renders it to compare)."""
+SVG shows the same picture as its PNGs (rsvg-convert renders it to compare).
+The screenshots the metainfo files name are committed at the size they give."""
 
+import glob
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -13,7 +16,11 @@ sys.path.insert(0, HERE)
 import installed  # noqa: E402
 from installed import check, run  # noqa: E402
 
-ICONS = os.path.join(HERE, "..", "..", "packaging", "icons")
+PACKAGING = os.path.join(HERE, "..", "..", "packaging")
+ICONS = os.path.join(PACKAGING, "icons")
+# Where the published repository serves packaging/ from.
+SCREENSHOT_URL = re.compile(r'<image type="source" width="(\d+)" height="(\d+)">'
+                            r'https://raw\.githubusercontent\.com/zelmora/zelmora/main/packaging/([^<]+)</image>')
 SIZE = 128
 # Both rasterisers smooth edges their own way: edges may differ, areas not.
 MEAN_LIMIT = 1.5
@@ -83,6 +90,22 @@ class Icons(unittest.TestCase):
             far = sum(d > FAR_OFF for d in diffs) / len(diffs)
             check(mean <= MEAN_LIMIT and far <= FAR_OFF_SHARE,
                   f"{name}.svg differs from {name}-{SIZE}.png: mean {mean:.2f}, {far:.1%} of pixels far off")
+
+
+class Screenshots(unittest.TestCase):
+    def test_each_named_screenshot_is_committed_at_its_size(self):
+        for metainfo in glob.glob(os.path.join(PACKAGING, "*.metainfo.xml")):
+            with open(metainfo, encoding="utf-8") as f:
+                text = f.read()
+            named = SCREENSHOT_URL.findall(text)
+            check(len(named) == text.count("<image"), f"{metainfo}: a screenshot served from elsewhere")
+            for width, height, path in named:
+                with open(os.path.join(PACKAGING, path), "rb") as f:
+                    data = f.read(24)
+                check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG")
+                size = struct.unpack(">II", data[16:24])
+                check(size == (int(width), int(height)),
+                      f"{path} is {size[0]}x{size[1]}, {os.path.basename(metainfo)} says {width}x{height}")
 
 
 if __name__ == "__main__":
