@@ -78,6 +78,14 @@ QAccessibleInterface* OfferedParent(const QWidget* w)
     return p ? QAccessible::queryAccessibleInterface(p) : nullptr;
 }
 
+// The offered child whose rectangle holds the screen point.
+QAccessibleInterface* ChildAt(const QAccessibleInterface* parent, int x, int y)
+{
+    for (int i = 0, n = parent->childCount(); i < n; ++i)
+        if (QAccessibleInterface* c = parent->child(i); c && c->rect().contains(x, y)) return c;
+    return nullptr;
+}
+
 // Every widget of a control built on a plain widget, a push button, a group
 // box or a plain-text editor. The control may still be under construction
 // when Qt first asks (a caption written by a constructor), so everything
@@ -143,12 +151,7 @@ public:
         if (Leaf() || !child || !child->object() || !child->object()->isWidgetType()) return -1;
         return int(OfferedChildren(widget()).indexOf(static_cast<QWidget*>(child->object())));
     }
-    QAccessibleInterface* childAt(int x, int y) const override
-    {
-        for (int i = 0, n = childCount(); i < n; ++i)
-            if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y)) return c;
-        return nullptr;
-    }
+    QAccessibleInterface* childAt(int x, int y) const override { return ChildAt(this, x, y); }
 
     void* interface_cast(QAccessible::InterfaceType t) override
     {
@@ -277,12 +280,7 @@ public:
             if (tabs_[size_t(i)] == id) return i;
         return -1;
     }
-    QAccessibleInterface* childAt(int x, int y) const override
-    {
-        for (int i = 0; i < childCount(); ++i)
-            if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y)) return c;
-        return nullptr;
-    }
+    QAccessibleInterface* childAt(int x, int y) const override { return ChildAt(this, x, y); }
     QAccessibleInterface* focusChild() const override
     {
         return Bar()->hasFocus() ? child(Bar()->currentIndex()) : nullptr;

@@ -126,20 +126,6 @@ public:
         extents_.push_back({text, width, height});
     }
 
-protected:
-    QString ReadText() override { return text_; }
-
-private:
-    QLabel* Label() const { return static_cast<QLabel*>(w_.data()); }
-    void Later()
-    {
-        if (!Dispatch::Running()) return Apply();
-        if (posted_) return;
-        posted_ = true;
-        PutOff().push_back(this);
-    }
-
-public:
     ~LabelPeer() override
     {
         auto& list = PutOff();
@@ -157,7 +143,19 @@ public:
         return labels;
     }
 
+protected:
+    QString ReadText() override { return text_; }
+
 private:
+    QLabel* Label() const { return static_cast<QLabel*>(w_.data()); }
+    void Later()
+    {
+        if (!Dispatch::Running()) return Apply();
+        if (posted_) return;
+        posted_ = true;
+        PutOff().push_back(this);
+    }
+
     QString text_;
     QRect rect_;
     bool posted_ = false;

@@ -229,6 +229,21 @@ private:
         return !desktop.isEmpty() && !desktop.intersects(QRect(frame_, w_->size()));
     }
 
+    // The border and caption buttons the window asks a window manager for.
+    x11::Role Role(bool modal) const
+    {
+        const bool tool = style_ == TBorderStyle::bsToolWindow;
+        x11::Role role;
+        role.utility = tool && !main_;
+        role.skipTaskbar = !main_;
+        role.systemMenu = icons_.SystemMenu;
+        role.minimize = icons_.SystemMenu && icons_.Minimize && !tool;
+        role.maximize = icons_.SystemMenu && icons_.Maximize && !tool && style_ == TBorderStyle::bsSizeable;
+        role.resizable = style_ == TBorderStyle::bsSizeable;
+        role.ownGroup = role.utility && !modal;
+        return role;
+    }
+
     Qt::WindowFlags Flags(bool modal) const
     {
         // A modal window belongs to the window it blocks (Qt makes a tool
@@ -236,13 +251,13 @@ private:
         // click brings the main window in front of the settings window.
         Qt::WindowFlags f = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         f |= modal && !main_ ? Qt::Tool : Qt::Window;
-        const bool tool = style_ == TBorderStyle::bsToolWindow;
-        if (icons_.SystemMenu) {
+        const x11::Role role = Role(modal);
+        if (role.systemMenu) {
             f |= Qt::WindowCloseButtonHint;
-            if (!tool) f |= Qt::WindowSystemMenuHint;
-            if (icons_.Minimize && !tool) f |= Qt::WindowMinimizeButtonHint;
-            if (icons_.Maximize && !tool && style_ == TBorderStyle::bsSizeable) f |= Qt::WindowMaximizeButtonHint;
+            if (style_ != TBorderStyle::bsToolWindow) f |= Qt::WindowSystemMenuHint;
         }
+        if (role.minimize) f |= Qt::WindowMinimizeButtonHint;
+        if (role.maximize) f |= Qt::WindowMaximizeButtonHint;
         if (OffScreen()) f |= Qt::X11BypassWindowManagerHint;
         return f;
     }
@@ -266,16 +281,7 @@ private:
         QWindow* win = w_->windowHandle();
         QWidget* owner = modal && Application && Application->MainForm() ? WidgetOf(Application->MainForm()) : nullptr;
         win->setTransientParent(owner && owner != w_ ? owner->windowHandle() : nullptr);
-        const bool tool = style_ == TBorderStyle::bsToolWindow;
-        x11::Role role;
-        role.utility = tool && !main_;
-        role.skipTaskbar = !main_;
-        role.systemMenu = icons_.SystemMenu;
-        role.minimize = icons_.SystemMenu && icons_.Minimize && !tool;
-        role.maximize = icons_.SystemMenu && icons_.Maximize && !tool && style_ == TBorderStyle::bsSizeable;
-        role.resizable = style_ == TBorderStyle::bsSizeable;
-        role.ownGroup = role.utility && !modal;
-        x11::ApplyRole(w_, role);
+        x11::ApplyRole(w_, Role(modal));
         ApplySize();
         if (placed_) {
             win->setFramePosition(frame_);

@@ -128,17 +128,6 @@ bool ClientOrigin(const QWidget* window, QPoint& origin)
     return true;
 }
 
-bool Iconic(const QWidget* window)
-{
-    xcb_connection_t* c = Connection();
-    const xcb_window_t w = Id(window);
-    if (!c || !w) return false;
-    const xcb_atom_t wmState = Atom(c, "WM_STATE");
-    const auto state = Cardinals(c, w, wmState, wmState);
-    constexpr uint32_t kIconicState = 3;
-    return !state.empty() && state[0] == kIconicState;
-}
-
 void ApplyRole(QWidget* window, const Role& role)
 {
     xcb_connection_t* c = Connection();

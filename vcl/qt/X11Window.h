@@ -26,8 +26,6 @@ struct Extents {
 Extents FrameExtents(const QWidget* window);
 // The client area's top-left corner on the screen, as the X server has it now.
 bool ClientOrigin(const QWidget* window, QPoint& origin);
-// True while the window manager keeps the window minimised.
-bool Iconic(const QWidget* window);
 
 // How a window presents itself to the window manager. Written after Qt's own
 // hints, which it replaces.
