@@ -64,26 +64,15 @@ GOAL_FILLED = 11
 GOAL_CPU_PP = 0.05
 
 
-def centre(rect):
-    return rect[0] + rect[2] // 2, rect[1] + rect[3] // 2
-
-
 def home(display):
     display.xdotool("mousemove", *POINTER_HOME)
-
-
-def press_face(window, rect):
-    # Onto the base first: the highlighted twin shows and takes the click.
-    window.move_onto_centre(*rect)
-    time.sleep(0.2)
-    window.display.xdotool("click", "1")
 
 
 def fill_cell(display, proc, wid):
     main = harness.Window(display, wid)
     main.click(*EDITOR_POINT)
     display.type("text")
-    press_face(main, ACCEPT_FACE)
+    main.press_face(*ACCEPT_FACE)
     home(display)
 
 
@@ -94,7 +83,7 @@ def open_settings(display, proc, wid):
 
 def open_task_book(display, proc, wid):
     main = harness.Window(display, wid)
-    main.click(*centre(TASK_BOOK_OPENER))
+    main.click_centre(*TASK_BOOK_OPENER)
     si.wait_mapped(display, proc, TASK_BOOK_TITLE)
     home(display)
 
@@ -105,7 +94,7 @@ def play(display, proc, wid):
     left, top, width, height = LOWER_SLIDER
     # A click on the groove right of the handle moves it one position: d = 1.
     settings.click(PAGE[0] + left + width - 6, PAGE[1] + top + height // 2)
-    settings.click(PAGE[0] + centre(START)[0], PAGE[1] + centre(START)[1])
+    settings.click_centre(PAGE[0] + START[0], PAGE[1] + START[1], *START[2:])
     home(display)
 
 

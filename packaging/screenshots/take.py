@@ -46,9 +46,7 @@ def main():
         display.paste(TEXT)
         # Stored, then called back: the cell is filled and the editor shows it.
         for face in (ACCEPT_FACE, VIEW_FACE):
-            main_window.move_onto_centre(*face)
-            time.sleep(0.3)
-            display.xdotool("click", "1")
+            main_window.press_face(*face)
         display.xdotool("mousemove", "0", "0")
         time.sleep(0.5)
         save(display, main_window, "zelmora.png")

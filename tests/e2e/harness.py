@@ -57,6 +57,11 @@ def _run(args, env, timeout=DEADLINE, check=True, input=None):
     return r
 
 
+def centre(left, top, width, height):
+    """The middle point of a rectangle."""
+    return left + width // 2, top + height // 2
+
+
 class Window:
     def __init__(self, display, wid):
         self.display = display
@@ -170,7 +175,16 @@ class Window:
         self.display.xdotool("click", str(button))
 
     def move_onto_centre(self, left, top, width, height):
-        self.move_to(left + width // 2, top + height // 2)
+        self.move_to(*centre(left, top, width, height))
+
+    def click_centre(self, left, top, width, height, button=1):
+        self.click(*centre(left, top, width, height), button=button)
+
+    def press_face(self, left, top, width, height):
+        """Clicks a picture button as a person does: the pointer onto its base
+        brings up the highlighted twin, which takes the click."""
+        self.move_onto_centre(left, top, width, height)
+        self.display.xdotool("click", "1")
 
     def text_at(self, x, y):
         """The whole text of the text box at client point (x, y), read the way a

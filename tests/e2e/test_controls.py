@@ -51,10 +51,6 @@ EDITOR_EDGES = [(DARK, LIGHT), (SHADOW, FACE), (FACE, SHADOW), (SHADOW, FACE)]
 TEXT = "no\u00a0break, narrow\u202fno-break, figure\u2007space: Яйчейка 中文 😀"
 
 
-def centre(left, top, width, height):
-    return left + width // 2, top + height // 2
-
-
 def client_shot(window):
     x, y, w, h = window.geometry()
     return window.display.grab(x, y, w, h)
@@ -159,7 +155,7 @@ def plain_face(img, rect):
 def default_buttons_wear_the_heavy_frame(display):
     main = harness.start_program(display, "ZELMORA_BIN", MAIN_TITLE)
 
-    main.click(*centre(*ERASE_ALL))
+    main.click_centre(*ERASE_ALL)
     dialog = harness.new_window(display, APP_CLASS, {main.id}, "the confirmation dialog")
     harness.wait_focus(dialog, "the dialog to take the keyboard")
 
@@ -171,7 +167,7 @@ def default_buttons_wear_the_heavy_frame(display):
     display.key("Escape")
     harness.wait_hidden(dialog, "Esc to close the dialog")
 
-    main.click(*centre(*OPTIONS_FACE))
+    main.click_centre(*OPTIONS_FACE)
     settings = display.find_window(SETTINGS_TITLE)
     harness.wait_focus(settings, "the settings window to take the keyboard")
 
@@ -186,21 +182,21 @@ def menus_and_the_clipboard(display):
     main = harness.start_program(display, "ZELMORA_BIN", MAIN_TITLE)
 
     # The editor has no menu: after a right click the keys still reach it.
-    main.click(*centre(*EDITOR))
+    main.click_centre(*EDITOR)
     harness.wait_focus(main, "the main window to take the keyboard")
     display.paste(TEXT)
-    main.click(*centre(*EDITOR), button=3)
+    main.click_centre(*EDITOR, button=3)
     display.type("x")
-    got = main.text_at(*centre(*EDITOR))
+    got = main.text_at(*harness.centre(*EDITOR))
     check(got == TEXT + "x", f"after a right click and x the editor holds {got!r}")
 
     # (text_at copies the editor's text out: the no-break spaces stayed.)
 
     # The task book's box has the edit menu.
-    main.click(*centre(*TASK_BOOK_OPENER))
+    main.click_centre(*TASK_BOOK_OPENER)
     book = harness.new_window(display, APP_CLASS, {main.id}, "the task book")
     harness.wait_focus(book, "the task book to take the keyboard")
-    book.click(*centre(*TASK_BOX), button=3)
+    book.click_centre(*TASK_BOX, button=3)
     menu = harness.new_window(display, APP_CLASS, {main.id, book.id}, "the number box's edit menu")
     display.key("Escape")
     harness.wait_hidden(menu, "Esc to close the menu")

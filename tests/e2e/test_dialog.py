@@ -29,16 +29,6 @@ OK = (8, 112, 81, 30)
 TEXT = "Съешь же ещё этих мягких французских булок"
 
 
-def centre(left, top, width, height):
-    return left + width // 2, top + height // 2
-
-
-def press(window, face):
-    # Moving onto the base brings up its twin; the click lands on the twin.
-    window.move_onto_centre(*FACE[face])
-    window.display.xdotool("click", "1")
-
-
 def editor_text(main):
     # Once a modal window has closed, a click gives the keyboard back first.
     main.click(*EDITOR_POINT)
@@ -57,12 +47,12 @@ def start_with_a_stored_text(display):
     display.type(TEXT)
     typed = main.text_at(*EDITOR_POINT)
     check(typed == TEXT, f"typed {TEXT!r}, the editor holds {typed!r}")
-    press(main, "Принять")
+    main.press_face(*FACE["Принять"])
     return main
 
 
 def ask_to_erase_all(main):
-    main.click(*centre(*ERASE_ALL))
+    main.click_centre(*ERASE_ALL)
     dialog = harness.new_window(main.display, APP_CLASS, {main.id}, "the confirmation dialog")
     harness.wait_focus(dialog, "the dialog to take the keyboard")
     return dialog
@@ -81,17 +71,17 @@ def esc_keeps_the_cells_and_ok_empties_them(display):
 
     display.key("Escape")
     harness.wait_hidden(dialog, "Esc to close the dialog")
-    press(main, "просмотр")
+    main.press_face(*FACE["просмотр"])
     shown = editor_text(main)
     check(shown == TEXT, f"after Esc, просмотр shows {shown!r}; cell 1 held {TEXT!r}")
 
     dialog = ask_to_erase_all(main)
-    dialog.click(*centre(*OK))
+    dialog.click_centre(*OK)
     harness.wait_hidden(dialog, "OK to close the dialog")
     # Erasing the cells leaves the editor as it was.
     shown = editor_text(main)
     check(shown == TEXT, f"after OK the editor holds {shown!r}, it held {TEXT!r}")
-    press(main, "просмотр")
+    main.press_face(*FACE["просмотр"])
     shown = editor_text(main)
     check(shown == "", f"after OK, просмотр shows {shown!r}; cell 1 should be empty")
 
@@ -99,14 +89,14 @@ def esc_keeps_the_cells_and_ok_empties_them(display):
 def enter_at_the_first_showing_answers_ok(display):
     main = start_with_a_stored_text(display)
     # The editor holds the text, so an empty one afterwards is the erased cell.
-    press(main, "просмотр")
+    main.press_face(*FACE["просмотр"])
     shown = editor_text(main)
     check(shown == TEXT, f"просмотр shows {shown!r}; cell 1 holds {TEXT!r}")
 
     dialog = ask_to_erase_all(main)
     display.key("Return")
     harness.wait_hidden(dialog, "Enter to close the dialog")
-    press(main, "просмотр")
+    main.press_face(*FACE["просмотр"])
     shown = editor_text(main)
     check(shown == "", f"after Enter, просмотр shows {shown!r}; cell 1 should be empty")
 

@@ -35,12 +35,6 @@ def open_main_window(display):
         raise harness.E2EError(f"{e}; windows on screen: {display.window_titles()}") from None
 
 
-def press(window, face):
-    # Moving onto the base brings up its highlighted twin; the click lands on the twin.
-    window.move_onto_centre(*FACE[face])
-    window.display.xdotool("click", "1")
-
-
 def opens_at_its_designed_place(display):
     _, window = open_main_window(display)
     x, y, _, _ = window.frame()
@@ -57,20 +51,20 @@ def stores_steps_and_recalls_a_cyrillic_text_then_exits(display):
     typed = window.text_at(*EDITOR_POINT)
     check(typed == TEXT, f"typed {TEXT!r}, the editor holds {typed!r}")
 
-    press(window, "Принять")
+    window.press_face(*FACE["Принять"])
     left = window.text_at(*EDITOR_POINT)
     check(left == "", f"after Принять the editor still holds {left!r}")
 
     # AutoView is on from the start, so stepping shows the new cell: cell 2, empty.
-    press(window, "Следующий")
+    window.press_face(*FACE["Следующий"])
     shown = window.text_at(*EDITOR_POINT)
     check(shown == "", f"after Следующий the editor shows {shown!r}, cell 2 is empty")
 
-    press(window, "Предыдущий")
+    window.press_face(*FACE["Предыдущий"])
     shown = window.text_at(*EDITOR_POINT)
     check(shown == TEXT, f"after Предыдущий the editor shows {shown!r}, cell 1 holds {TEXT!r}")
 
-    press(window, "Выход")
+    window.press_face(*FACE["Выход"])
     code = display.wait_exit(proc)
     check(code == 0, f"zelmora exited with {code} after Выход")
 

@@ -48,10 +48,6 @@ STEPS_TO_SEE = 3
 STILL_FOR = 1.0
 
 
-def centre(rect):
-    return rect[0] + rect[2] // 2, rect[1] + rect[3] // 2
-
-
 def on_page(x, y):
     return PAGE[0] + x, PAGE[1] + y
 
@@ -61,13 +57,6 @@ def find(display, title):
         return display.find_window(title)
     except harness.E2EError as e:
         raise harness.E2EError(f"{e}; windows on screen: {display.window_titles()}") from None
-
-
-def press(window, rect):
-    # Moving onto a picture button's base brings up its highlighted twin,
-    # which is the one that takes the click.
-    window.move_onto_centre(*rect)
-    window.display.xdotool("click", "1")
 
 
 def copy_whole(window, point):
@@ -149,14 +138,14 @@ def fill_cells(main):
     for text in TEXTS:
         main.click(*EDITOR_POINT)
         main.display.type(text)
-        press(main, MAIN_FACE["Принять"])
-        press(main, MAIN_FACE["Следующий"])
+        main.press_face(*MAIN_FACE["Принять"])
+        main.press_face(*MAIN_FACE["Следующий"])
     check(shown_cell(main) == 1, "after six steps the editor does not show cell 1 again")
     check(cell_number(main) == 1, "after six steps the number box does not show 1")
 
 
 def open_settings(main):
-    press(main, MAIN_FACE["Опции"])
+    main.press_face(*MAIN_FACE["Опции"])
     settings = find(main.display, SETTINGS_TITLE)
     mx, my, _, _ = main.frame()
     want = (mx + SETTINGS_OFFSET[0], my + SETTINGS_OFFSET[1])
@@ -182,13 +171,13 @@ def bring_forward(settings):
 
 def close_settings(settings):
     bring_forward(settings)
-    press(settings, EXIT_FACE)
+    settings.press_face(*EXIT_FACE)
     harness.wait_until(lambda: not settings.is_viewable(), "the settings window to hide")
 
 
 def click_button(settings, rect):
     bring_forward(settings)
-    settings.click(*on_page(*centre(rect)))
+    settings.click(*on_page(*harness.centre(*rect)))
 
 
 def nudge_right(settings, slider, positions):

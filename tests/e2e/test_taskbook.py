@@ -27,20 +27,10 @@ RUN_BASE = (152, 16, 38, 30)
 EXIT_BASE = (8, 72, 81, 30)
 
 
-def centre(left, top, width, height):
-    return left + width // 2, top + height // 2
-
-
 def wm_property(window, name):
     r = subprocess.run(["xprop", "-id", window.id, name], env=window.display.env, capture_output=True,
                        timeout=harness.DEADLINE)
     return r.stdout.decode().strip()
-
-
-def press(window, base):
-    # Moving onto the base brings up its twin; the click lands on the twin.
-    window.move_onto_centre(*base)
-    window.display.xdotool("click", "1")
 
 
 def copy_all(window, box):
@@ -51,7 +41,7 @@ def copy_all(window, box):
     d._sentinel += 1
     sentinel = f"e2e-nothing-copied-{d._sentinel}"
     d.set_clipboard(sentinel)
-    window.click(*centre(*box))
+    window.click_centre(*box)
     # A click activates a window that lost the focus to one that closed.
     harness.wait_focus(window, "the window clicked to take the keyboard")
     d.key("ctrl+a", "ctrl+c")
@@ -73,7 +63,7 @@ def open_task_book(display):
         main = display.find_window(MAIN_TITLE)
     except harness.E2EError as e:
         raise harness.E2EError(f"{e}; windows on screen: {display.window_titles()}") from None
-    main.click(*centre(*OPENER))
+    main.click_centre(*OPENER)
     book = display.find_window(TITLE)
     harness.wait_focus(book, "the task book to take the keyboard")
     return proc, main, book
@@ -83,7 +73,7 @@ def type_number(book, text):
     """Types over whatever the box holds. Select all first, so that the text is
     replaced in one change and never passes through the empty text, which
     does not convert either."""
-    book.click(*centre(*BOX))
+    book.click_centre(*BOX)
     book.display.key("ctrl+a")
     book.display.type(text)
 
@@ -98,13 +88,13 @@ def action_10_steps_to_the_next_cell_and_the_box_goes_back_to_0(display):
     check((w, h) == CLIENT_SIZE, f"client area {w}x{h}, designed {CLIENT_SIZE[0]}x{CLIENT_SIZE[1]}")
 
     type_number(book, "10")
-    press(book, RUN_BASE)
+    book.press_face(*RUN_BASE)
     box = copy_all(book, BOX)
     check(box == "0", f"after the run the task book's box holds {box!r}")
     check(book.is_viewable(), "action 10 closed the task book")
 
     # The main window takes no input while the task book is shown.
-    press(book, EXIT_BASE)
+    book.press_face(*EXIT_BASE)
     harness.wait_hidden(book, "the exit face to close the task book")
     number = copy_all(main, NUMBER_BOX)
     check(number == "2", f"after action 10 the main window's number box shows {number!r}")
@@ -112,7 +102,7 @@ def action_10_steps_to_the_next_cell_and_the_box_goes_back_to_0(display):
 
 def a_letter_brings_up_the_conversion_error_and_stays_in_the_box(display):
     _, main, book = open_task_book(display)
-    book.click(*centre(*BOX))
+    book.click_centre(*BOX)
     display.type("a")
 
     error = harness.new_window(display, APP_TITLE, {main.id, book.id}, "the message box of the failed conversion")
@@ -133,7 +123,7 @@ def a_letter_brings_up_the_conversion_error_and_stays_in_the_box(display):
 
     # Nothing converted since the start, so the run acts on 0: it runs nothing
     # and resets the box.
-    press(book, RUN_BASE)
+    book.press_face(*RUN_BASE)
     box = copy_all(book, BOX)
     check(box == "0", f"after the run the task book's box holds {box!r}")
     check(book.is_viewable(), "a run of 0 closed the task book")
@@ -142,7 +132,7 @@ def a_letter_brings_up_the_conversion_error_and_stays_in_the_box(display):
 def action_60_ends_the_program_with_0(display):
     proc, _, book = open_task_book(display)
     type_number(book, "60")
-    press(book, RUN_BASE)
+    book.press_face(*RUN_BASE)
     code = display.wait_exit(proc)
     check(code == 0, f"zelmora exited with {code} after action 60")
 

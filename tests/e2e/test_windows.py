@@ -54,16 +54,6 @@ TOOL_MOTIF = [3, MOVE, BORDER | TITLE]
 BLACK = (0, 0, 0)
 
 
-def centre(rect):
-    return rect[0] + rect[2] // 2, rect[1] + rect[3] // 2
-
-
-def press(window, rect):
-    # Moving onto a picture button's base brings up its twin, which takes the click.
-    window.move_onto_centre(*rect)
-    window.display.xdotool("click", "1")
-
-
 def lit(window, rect):
     """True while the face at rect shows its highlighted twin: a dark red
     frame, which the base does not have."""
@@ -80,7 +70,7 @@ def press_when_lit(window, rect):
     """As a person does with a window that has just come back (a window
     manager may still be animating it): moves onto the face until its twin
     lights up, then clicks."""
-    cx, cy = centre(rect)
+    cx, cy = harness.centre(*rect)
     nudge = 0
 
     def hovered():
@@ -117,7 +107,7 @@ def bring_forward(settings):
 
 
 def open_settings(main):
-    press(main, OPTIONS_FACE)
+    main.press_face(*OPTIONS_FACE)
     settings = main.display.find_window(SETTINGS_TITLE)
     harness.wait_focus(settings, "the settings window to take the keyboard")
     frame_at(settings, main.frame(), OFFSET["settings"], "the settings window")
@@ -127,7 +117,7 @@ def open_settings(main):
 
 def close_settings(settings):
     bring_forward(settings)
-    press(settings, EXIT_FACE)
+    settings.press_face(*EXIT_FACE)
     harness.wait_hidden(settings, "the exit face to hide the settings window")
 
 
@@ -135,7 +125,7 @@ def open_book(main):
     # The settings window may lie over the group box's upper buttons: a click
     # on the main window first brings it in front.
     main.click(*EDITOR_POINT)
-    main.click(*centre(BOOK_OPENER))
+    main.click_centre(*BOOK_OPENER)
     book = main.display.find_window(BOOK_TITLE)
     harness.wait_focus(book, "the task book to take the keyboard")
     return book
@@ -143,7 +133,7 @@ def open_book(main):
 
 def open_dialog(main, known):
     main.click(*EDITOR_POINT)
-    main.click(*centre(ERASE_OPENER))
+    main.click_centre(*ERASE_OPENER)
     dialog = harness.new_window(main.display, APP_CLASS, known, "the confirmation dialog")
     harness.wait_focus(dialog, "the dialog to take the keyboard")
     return dialog
@@ -181,7 +171,7 @@ def secondary_windows_open_by_the_main_frame_also_after_a_drag(display):
         book = open_book(main)
         frame_at(book, origin, OFFSET["book"], f"the task book {when}")
         check(book.geometry()[2:] == CLIENT_SIZE["book"], f"task book client area {book.geometry()[2:]}")
-        press(book, BOOK_EXIT)
+        book.press_face(*BOOK_EXIT)
         harness.wait_hidden(book, "the exit face to close the task book")
         unblocked(main)
 
@@ -199,9 +189,9 @@ def the_off_screen_window_stays_off_the_screen_and_takes_the_keyboard(display):
     main = start(display)
     settings = open_settings(main)
     width, height = display.size
-    commands = [("Да!!!", lambda: press(settings, APPLY)),
-                ("Start", lambda: settings.click(*centre(START))),
-                ("Stop", lambda: settings.click(*centre(STOP)))]
+    commands = [("Да!!!", lambda: settings.press_face(*APPLY)),
+                ("Start", lambda: settings.click_centre(*START)),
+                ("Stop", lambda: settings.click_centre(*STOP))]
     offscreen = None
     for name, command in commands:
         bring_forward(settings)
@@ -347,7 +337,7 @@ def windows_and_faces_scale_with_the_desktop(display):
                 if len({image.pixel(px + dx, py + dy) for dx in (0, 1) for dy in (0, 1)}) > 1)
     check(finer > 20, f"the face is a bitmap blown up: {finer} 2x2 blocks with finer detail")
 
-    press(main, scaled(OPTIONS_FACE))
+    main.press_face(*scaled(OPTIONS_FACE))
     settings = display.find_window(SETTINGS_TITLE)
     origin = main.frame()[:2]
     frame_at(settings, origin, tuple(v * scale for v in OFFSET["settings"]), "the settings window at scale 2")
