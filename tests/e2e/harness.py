@@ -622,6 +622,65 @@ def _stop(proc):
             continue
 
 
+class ClipboardOwner:
+    """A clipboard owner that misbehaves on purpose (clipboard_owner.cpp):
+    'slow' answers late, 'handover' and 'refuse' give the clipboard to a new
+    owner while a paste waits for the old one."""
+
+    def __init__(self, display, text, mode, delay_ms):
+        self.proc = subprocess.Popen(
+            [binary("CLIPBOARD_OWNER"), text, mode, str(delay_ms)], env=display.env,
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        display._procs.append(self.proc)
+        line = self.proc.stdout.readline()
+        if line.strip() != b"ready":
+            raise E2EError(f"the clipboard owner did not take the clipboard ({self.proc.poll()})")
+
+
+def paste_stress(display, window, box_point, rounds, seed, alive):
+    """Pastes into the text box at box_point while the clipboard changes
+    hands: slow owners, owners replaced mid-transfer, the program's own copy
+    taken over by another owner just before the paste, pastes that overlap.
+    Nothing is waited for between the moves but the owner's readiness; after
+    each round the program must still be there (alive() is true)."""
+    import random
+    rng = random.Random(seed)
+    texts = ["чужой текст", "中文 😀👍🏽", "a\u00a0b\nc", "x" * 3000, ""]
+    window.click(*box_point)
+    for r in range(rounds):
+        text = rng.choice(texts)
+        move = rng.choice(["slow", "handover", "refuse", "own copy", "overlap"])
+        if move == "own copy":
+            display.key("ctrl+a", "ctrl+c")
+            ClipboardOwner(display, text, "slow", rng.randint(0, 50))
+            display.key("ctrl+v")
+        elif move == "overlap":
+            ClipboardOwner(display, text, "slow", rng.randint(50, 200))
+            display.key("ctrl+v")
+            ClipboardOwner(display, text[::-1], rng.choice(["handover", "refuse"]), rng.randint(0, 100))
+            display.key("ctrl+v", "shift+Insert")
+        else:
+            ClipboardOwner(display, text, move, rng.randint(0, 300))
+            display.key("ctrl+v")
+        if not alive():
+            raise E2EError(f"the program died in paste round {r} ({move})")
+        if rng.random() < 0.3:
+            display.key("ctrl+a", "Delete")
+    # A program waiting for a slow owner takes no keys meanwhile: the pastes
+    # still queued would take whatever is on the clipboard when their turn
+    # comes. A copy of the box is a barrier: once it is on the clipboard,
+    # every key before it has been handled.
+    display._sentinel += 1
+    sentinel = f"e2e-barrier-{display._sentinel}"
+    display.set_clipboard(sentinel)
+    window.click(*box_point)
+    display.key("ctrl+End")
+    display.type(TEXT_MARKER)
+    display.key("ctrl+a", "ctrl+c", "ctrl+a", "Delete")
+    wait_until(lambda: display.clipboard() not in (None, sentinel), "the program to handle the keys sent")
+
+
 def binary(var):
     """Path of a built program, handed in by CTest through the environment."""
     path = os.environ.get(var)

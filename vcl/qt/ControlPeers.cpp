@@ -257,6 +257,19 @@ protected:
         data->setText(text);
         return data;
     }
+    // Pastes, drops and the middle button's paste all come here. The box
+    // takes plain text, read once. Qt's own insertion first reads the first
+    // of the data's formats, and a clipboard owner that hands over or goes
+    // away in the middle of the transfer leaves that list empty: reading
+    // its first element brought the program down.
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (!source || isReadOnly()) return;
+        const QString text = source->text();
+        if (text.isNull()) return;
+        insertPlainText(text);
+        ensureCursorVisible();
+    }
 
 public:
     // The tile bevel lies inside the sunken border, one pixel per edge
