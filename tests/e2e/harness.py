@@ -678,7 +678,14 @@ def paste_stress(display, window, box_point, rounds, seed, alive):
     display.key("ctrl+End")
     display.type(TEXT_MARKER)
     display.key("ctrl+a", "ctrl+c", "ctrl+a", "Delete")
-    wait_until(lambda: display.clipboard() not in (None, sentinel), "the program to handle the keys sent")
+    # A paste whose owner never answers holds the program for the toolkit's
+    # clipboard timeout (5 s); a read meanwhile is simply tried again.
+    def copied():
+        try:
+            return display.clipboard() not in (None, sentinel)
+        except E2EError:
+            return False
+    wait_until(copied, "the program to handle the keys sent", deadline=max(DEADLINE, 60))
 
 
 def binary(var):
