@@ -194,7 +194,7 @@ class Window:
 
     def click(self, x, y, button=1):
         self.move_to(x, y)
-        self.display.input("click", str(button))
+        self.display.click(button)
 
     def move_onto_centre(self, left, top, width, height):
         self.move_to(*centre(left, top, width, height))
@@ -206,7 +206,7 @@ class Window:
         """Clicks a picture button as a person does: the pointer onto its base
         brings up the highlighted twin, which takes the click."""
         self.move_onto_centre(left, top, width, height)
-        self.display.input("click", "1")
+        self.display.click()
 
     def text_at(self, x, y):
         """The whole text of the text box at client point (x, y), read the way a
@@ -356,7 +356,10 @@ class Display:
                     raise E2EError(f"no user {SWAY_USER} to run sway as (scripts/setup makes it)") from None
                 os.chown(runtime, user.pw_uid, user.pw_gid)
                 os.chmod(config, 0o644)
-                args = ["runuser", "-u", SWAY_USER, "--", "env", "-i", *[f"{k}={v}" for k, v in env.items()], *args]
+                runuser = shutil.which("runuser", path="/usr/sbin:/sbin:/usr/bin:/bin")
+                if not runuser:
+                    raise E2EError("runuser is not installed")
+                args = [runuser, "-u", SWAY_USER, "--", "env", "-i", *[f"{k}={v}" for k, v in env.items()], *args]
         log_path = os.path.join(self._tmp.name, f"{name}.log")
         log = open(log_path, "wb")
         self._procs.append(subprocess.Popen(args, env=env, cwd=self._tmp.name, stdin=subprocess.DEVNULL,
@@ -398,6 +401,18 @@ class Display:
         """xdotool input: into the Xvfb, where a compositor takes it as its
         seat's input."""
         return _run(["xdotool", *args], self.input_env)
+
+    def click(self, button=1):
+        """Clicks where the pointer is. sway may leave the pointer's window
+        again a moment after the pointer came onto it, when nothing moves (a
+        person's hand always moves a little): the click comes with a last
+        small motion, as a person's does."""
+        if self.compositor != "sway":
+            self.input("click", str(button))
+            return
+        out = self.input("getmouselocation", "--shell").stdout.decode()
+        x, y = (int(re.search(rf"^{k}=(-?\d+)", out, re.M).group(1)) for k in ("X", "Y"))
+        self.input("mousemove", str(x + 1), str(y), "mousemove", str(x), str(y), "click", str(button))
 
     def pointer_to(self, x, y):
         """Moves the pointer onto screen point (x, y) of the programs' display."""
@@ -504,7 +519,19 @@ class Display:
 
     def managed_windows(self):
         """Ids (ints) of the windows a window manager lists for taskbars and
-        pagers; empty without one."""
+        pagers; empty without one. sway's Xwayland lists every window it
+        knows in _NET_CLIENT_LIST, also those it does not manage; its
+        taskbars list the windows in its tree."""
+        if self.compositor == "sway":
+            import json
+            tree = json.loads(_run(["swaymsg", "-r", "-t", "get_tree"], self.env).stdout)
+            ids, nodes = [], [tree]
+            while nodes:
+                n = nodes.pop()
+                if n.get("window"):
+                    ids.append(n["window"])
+                nodes += n.get("nodes", []) + n.get("floating_nodes", [])
+            return ids
         return Window(self, "root").cardinals("_NET_CLIENT_LIST")
 
     def root_windows(self):

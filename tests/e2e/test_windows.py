@@ -80,7 +80,7 @@ def press_when_lit(window, rect):
         window.move_to(cx + nudge, cy)
         return lit(window, rect)
     harness.wait_until(hovered, "the face under the pointer to light up")
-    window.display.input("click", "1")
+    window.display.click()
 
 
 def start(display):
@@ -245,7 +245,7 @@ def a_modal_window_stays_in_front_of_the_windows_it_blocks(display):
     check(settings.is_viewable(), "the settings window went with the task book's opening")
     for blocked, point in ((main, EDITOR_POINT), (settings, SETTINGS_BARE)):
         blocked.move_to(*point)
-        display.input("click", "1")
+        display.click()
         book = harness.wait_focus_titled(display, BOOK_TITLE,
                                          f"the task book to keep the keyboard after a click on window {blocked.id}")
         harness.wait_until(lambda: book_in_view(book), "the task book in front of the window clicked")
@@ -286,8 +286,9 @@ def each_window_asks_for_the_buttons_of_its_border(display):
             check(motif == MAIN_MOTIF, f"main window Motif hints {motif}")
         else:
             check(motif == TOOL_MOTIF, f"{name} Motif hints {motif}")
-            # Weston has no taskbar and writes the states its own way.
-            if display.compositor != "weston":
+            # The compositors keep no taskbar lists here and write the
+            # states their own way.
+            if not display.compositor:
                 check({"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"} <= set(window.atoms("_NET_WM_STATE")),
                       f"{name} is listed for taskbars: {window.atoms('_NET_WM_STATE')}")
     if not display.compositor:

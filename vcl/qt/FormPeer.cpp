@@ -14,12 +14,14 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "Forms.h"
@@ -91,6 +93,13 @@ public:
         if (ev->type() != QEvent::MouseButtonPress || !obj->isWidgetType()) return false;
         QWidget* top = static_cast<QWidget*>(obj)->window();
         if (top == QApplication::activeWindow() || !dynamic_cast<FormWidget*>(top)) return false;
+        if (PlacedAtCreation() && x11::CompositorHasInterface()) {
+            // The compositor does not see the off-screen window, which may
+            // hold the keyboard: a click on the window it takes for the
+            // focused one changes nothing there.
+            x11::TakeFocus(top);
+            return false;
+        }
         if (!x11::Available() || x11::ManagerRunning()) return false;
         top->raise();
         top->activateWindow();
@@ -450,20 +459,37 @@ private:
     // learnt once the window stands where it was asked to.
     void FollowCompositor()
     {
+        if (PlacedAtCreation() && OffScreen() && x11::CompositorHasInterface()) {
+            // No window manager sees the off-screen window, so it takes the
+            // keyboard itself once it is up; the compositor lets one window
+            // of a program hand it to another.
+            Follow([this] { return x11::TakeFocus(w_); });
+            return;
+        }
         if (!PlacedAtCreation() || OffScreen() || !placed_) return;
         compositorMoved_ = false;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        auto* timer = new QTimer(w_);
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, w_, [this, timer, until] {
-            const qreal dpr = w_->devicePixelRatioF();
-            if (w_->isVisible() && x11::CompositorHasInterface() && !compositorMoved_) {
+        Follow([this] {
+            if (x11::CompositorHasInterface() && !compositorMoved_) {
+                const qreal dpr = w_->devicePixelRatioF();
                 compositorMoved_ = x11::CompositorMove(
                     w_, QPoint(qRound(frame_.x() * dpr), qRound(frame_.y() * dpr)));
                 if (compositorMoved_) Requested();
             }
-            const bool done = !x11::CompositorHasInterface() || compositorMoved_;
-            if (!w_->isVisible() || (done && Learn()) || std::chrono::steady_clock::now() > until) {
+            return (!x11::CompositorHasInterface() || compositorMoved_) && Learn();
+        });
+    }
+
+    // Runs `step` every few milliseconds while the window is shown, until it
+    // is done or the compositor has had more than enough time.
+    void Follow(std::function<bool()> step)
+    {
+        if (follower_) follower_->deleteLater();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        follower_ = new QTimer(w_);
+        follower_->setInterval(10);
+        QTimer* timer = follower_;
+        QObject::connect(timer, &QTimer::timeout, w_, [this, timer, step = std::move(step), until] {
+            if (!w_->isVisible() || step() || std::chrono::steady_clock::now() > until) {
                 timer->stop();
                 timer->deleteLater();
             }
@@ -540,6 +566,7 @@ private:
     bool placed_ = false;
     mutable bool pending_ = false;
     bool compositorMoved_ = false;
+    QPointer<QTimer> follower_;
     std::chrono::steady_clock::time_point requested_;
     QEventLoop* loop_ = nullptr;
     bool ended_ = false;

@@ -231,6 +231,19 @@ bool CompositorRaise(const QWidget* window)
     return IpcCommand("[id=" + std::to_string(w) + "] focus");
 }
 
+bool TakeFocus(const QWidget* window)
+{
+    xcb_connection_t* c = Connection();
+    const xcb_window_t w = Id(window);
+    if (!c || !w) return false;
+    Reply<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+    if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE) return false;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    return true;
+}
+
 void WatchFocus(std::function<void(QWidget*)> focused)
 {
     class Filter : public QAbstractNativeEventFilter {

@@ -61,6 +61,10 @@ bool Reparented(const QWidget* window);
 bool CompositorMove(const QWidget* window, QPoint frame);
 bool CompositorRaise(const QWidget* window);
 bool CompositorHasInterface();
+// Gives the keyboard to the window once it is viewable (false before): at
+// the server's present time, which a compositor's own earlier change of the
+// focus cannot outdate.
+bool TakeFocus(const QWidget* window);
 // Calls `focused` with our top-level window that the window system gave the
 // keyboard, also one a modal window blocks (Qt hands that focus on to the
 // modal window by a request a compositor may ignore).
