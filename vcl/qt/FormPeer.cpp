@@ -84,12 +84,21 @@ QPoint& LearntFrame()
     return offset;
 }
 
+// Counts the user's presses of keys and buttons.
+unsigned& UserPresses()
+{
+    static unsigned presses = 0;
+    return presses;
+}
+
 // With no window manager nobody raises or focuses a window that is clicked;
 // a desktop user expects both.
 class ClickToFront : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* ev) override
     {
+        if ((ev->type() == QEvent::KeyPress || ev->type() == QEvent::MouseButtonPress) && obj->isWindowType())
+            ++UserPresses();
         if (ev->type() != QEvent::MouseButtonPress || !obj->isWidgetType()) return false;
         QWidget* top = static_cast<QWidget*>(obj)->window();
         if (top == QApplication::activeWindow() || !dynamic_cast<FormWidget*>(top)) return false;
@@ -462,8 +471,15 @@ private:
         if (PlacedAtCreation() && OffScreen() && x11::CompositorHasInterface()) {
             // No window manager sees the off-screen window, so it takes the
             // keyboard itself once it is up; the compositor lets one window
-            // of a program hand it to another.
-            Follow([this] { return x11::TakeFocus(w_); });
+            // of a program hand it to another. The compositor, taking the
+            // window on, may take the keyboard away once more: until the
+            // user does something, the window takes it back.
+            const unsigned presses = UserPresses();
+            Follow([this, presses] {
+                if (UserPresses() != presses) return true;
+                if (!x11::HasFocus(w_)) x11::TakeFocus(w_);
+                return false;
+            });
             return;
         }
         if (!PlacedAtCreation() || OffScreen() || !placed_) return;
@@ -483,7 +499,10 @@ private:
     // is done or the compositor has had more than enough time.
     void Follow(std::function<bool()> step)
     {
-        if (follower_) follower_->deleteLater();
+        if (follower_) {
+            follower_->stop();
+            follower_->deleteLater();
+        }
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         follower_ = new QTimer(w_);
         follower_->setInterval(10);

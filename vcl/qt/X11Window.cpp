@@ -244,6 +244,15 @@ bool TakeFocus(const QWidget* window)
     return true;
 }
 
+bool HasFocus(const QWidget* window)
+{
+    xcb_connection_t* c = Connection();
+    const xcb_window_t w = Id(window);
+    if (!c || !w) return false;
+    Reply<xcb_get_input_focus_reply_t> r(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return r && r->focus == w;
+}
+
 void WatchFocus(std::function<void(QWidget*)> focused)
 {
     class Filter : public QAbstractNativeEventFilter {

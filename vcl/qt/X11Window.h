@@ -65,6 +65,8 @@ bool CompositorHasInterface();
 // the server's present time, which a compositor's own earlier change of the
 // focus cannot outdate.
 bool TakeFocus(const QWidget* window);
+// True when the window holds the X input focus.
+bool HasFocus(const QWidget* window);
 // Calls `focused` with our top-level window that the window system gave the
 // keyboard, also one a modal window blocks (Qt hands that focus on to the
 // modal window by a request a compositor may ignore).
