@@ -348,6 +348,8 @@ class Display:
                    "PATH": "/usr/bin:/bin", "WLR_BACKENDS": "x11", "WLR_RENDERER": "pixman",
                    "WLR_LIBINPUT_NO_DEVICES": "1"}
             args = ["sway", "-c", config]
+            if not shutil.which("xhost"):
+                raise E2EError("xhost is not installed (scripts/setup installs it)")
             if os.getuid() == 0:
                 try:
                     import pwd
@@ -380,9 +382,10 @@ class Display:
         self.name = wait_until(xwayland, f"{name} to start Xwayland")
         self.env = dict(outer, DISPLAY=self.name)
         if name == "sway":
-            sockets = [f for f in os.listdir(runtime) if f.startswith("sway-ipc.")]
-            if sockets:
-                self.env["SWAYSOCK"] = os.path.join(runtime, sockets[0])
+            # The programs find sway's IPC socket, as in a sway session.
+            sockets = wait_until(lambda: [f for f in os.listdir(runtime) if f.startswith("sway-ipc.")],
+                                 "sway's IPC socket")
+            self.env["SWAYSOCK"] = os.path.join(runtime, sockets[0])
         root = Window(self, "root")
         # Weston starts Xwayland, and its window manager, at the first client.
         wait_until(lambda: root.prop("_NET_SUPPORTED") and self._outer_window(), f"{name} to manage Xwayland")
