@@ -1,9 +1,10 @@
-"""The package made again from the same source is the same, bit for bit.
+"""The package made twice from the same source is the same, bit for bit.
 
-One package is packed from this build tree; the other from a second build of
-the two programs in another folder, made with Ninja instead of this tree's
-generator, under another umask and time zone. Neither sets SOURCE_DATE_EPOCH,
-so the time in both comes from the source."""
+Two builds of the two programs, each in its own folder, under different
+umasks and time zones, both with Ninja (the tree the other tests use is made
+with the default generator, so this also shows that Ninja builds the
+project); each packed by cpack. Neither sets SOURCE_DATE_EPOCH, so the time
+in both comes from the source."""
 
 import hashlib
 import os
@@ -23,8 +24,9 @@ SOURCE = installed.env("ZELMORA_SOURCE_DIR")
 VERSION = installed.env("ZELMORA_VERSION")
 CMAKE = installed.env("CMAKE_COMMAND")
 CPACK = installed.env("CPACK_COMMAND")
-# A stable place, so that ccache finds the second build's objects next time.
-REBUILD = os.path.join(BUILD, "tests", "packaging", "rebuild")
+# Stable places, so that ccache finds the objects next time; side by side,
+# so that ccache's base_dir (which makes paths relative) treats both alike.
+REBUILDS = os.path.join(BUILD, "tests", "packaging", "rebuild")
 
 
 def environment(umask, tz):
@@ -73,34 +75,37 @@ def members(deb):
     return listing
 
 
+def build_and_pack(name, umask, tz, out):
+    folder = os.path.join(REBUILDS, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    configure = [CMAKE, "-S", SOURCE, "-B", folder, "-G", "Ninja",
+                 f"-DCMAKE_MAKE_PROGRAM={installed.env('NINJA_COMMAND')}",
+                 f"-DCMAKE_BUILD_TYPE={installed.env('ZELMORA_BUILD_TYPE')}",
+                 "-DZELMORA_TESTS=OFF", "-DZELMORA_SANITIZE=OFF"]
+    launcher = os.environ.get("ZELMORA_CXX_LAUNCHER")
+    if launcher:
+        configure.append(f"-DCMAKE_CXX_COMPILER_LAUNCHER={launcher}")
+    step(configure, umask, tz, f"configuring {folder} with Ninja")
+    step([CMAKE, "--build", folder, "--parallel", str(min(os.cpu_count() or 1, 2))], umask, tz,
+         f"the Ninja build in {folder}")
+    return folder, pack(folder, out, umask, tz)
+
+
 class Rebuild(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
         cls.addClassCleanup(cls.tmp.cleanup)
-        cls.first = pack(BUILD, os.path.join(cls.tmp.name, "first"), 0o022, "UTC")
-
-        shutil.rmtree(REBUILD, ignore_errors=True)
-        umask, tz = 0o077, "Pacific/Kiritimati"
-        configure = [CMAKE, "-S", SOURCE, "-B", REBUILD, "-G", "Ninja",
-                     f"-DCMAKE_MAKE_PROGRAM={installed.env('NINJA_COMMAND')}",
-                     f"-DCMAKE_BUILD_TYPE={installed.env('ZELMORA_BUILD_TYPE')}",
-                     "-DZELMORA_TESTS=OFF", "-DZELMORA_SANITIZE=OFF"]
-        launcher = os.environ.get("ZELMORA_CXX_LAUNCHER")
-        if launcher:
-            configure.append(f"-DCMAKE_CXX_COMPILER_LAUNCHER={launcher}")
-        step(configure, umask, tz, "configuring with Ninja")
-        step([CMAKE, "--build", REBUILD, "--parallel", str(min(os.cpu_count() or 1, 2))], umask, tz,
-             "the Ninja build")
-        cls.second = pack(REBUILD, os.path.join(cls.tmp.name, "second"), umask, tz)
+        cls.folder, cls.first = build_and_pack("a", 0o022, "UTC", os.path.join(cls.tmp.name, "a"))
+        _, cls.second = build_and_pack("b", 0o077, "Pacific/Kiritimati", os.path.join(cls.tmp.name, "b"))
 
     def test_ninja_builds_the_programs(self):
         """Under Ninja, whose build aliases every program by its file name,
         the legend is built (not clashing with CMake's own `help`) and can
         be started as help from its folder."""
-        link = os.path.join(REBUILD, "legend", "help")
+        link = os.path.join(self.folder, "legend", "help")
         check(os.path.islink(link) and os.access(link, os.X_OK), f"no program {link}")
-        check(os.access(os.path.join(REBUILD, "keeper", "zelmora"), os.X_OK), "no zelmora")
+        check(os.access(os.path.join(self.folder, "keeper", "zelmora"), os.X_OK), "no zelmora")
 
     def test_same_package_bit_for_bit(self):
         with open(self.first, "rb") as a, open(self.second, "rb") as b:
