@@ -35,14 +35,6 @@ extern const vcl::TIconResource MAINICON __attribute__((weak));
 
 namespace vcl::qt {
 
-QFont ToQFont(const TFont& f)
-{
-    QFont font(Q(f.Name));
-    font.setPixelSize(f.Height);
-    font.setBold(f.Bold);
-    return font;
-}
-
 namespace {
 
 class MouseFunnel : public QObject {
