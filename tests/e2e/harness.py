@@ -276,7 +276,7 @@ class Display:
         self._tmp = tempfile.TemporaryDirectory(prefix="e2e-")
         for tool in ("Xvfb", "setxkbmap", "xdotool", "xclip", "xwininfo"):
             if not shutil.which(tool):
-                raise E2EError(f"{tool} is not installed (scripts/setup installs it)")
+                raise E2EError(f"{tool} is not installed (scripts/test installs it)")
         rfd, wfd = os.pipe()
         self._xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{width}x{height}x24",
@@ -319,7 +319,7 @@ class Display:
         """Starts the compositor in the Xvfb; from then on the programs and
         every window query use its Xwayland, input goes into the Xvfb."""
         if not shutil.which(name) or not shutil.which("Xwayland"):
-            raise E2EError(f"{name} or Xwayland is not installed (scripts/setup installs them)")
+            raise E2EError(f"{name} or Xwayland is not installed (scripts/test installs them)")
         width, height = self.size
         outer = dict(self.env)
         self.input_env = outer
@@ -349,7 +349,7 @@ class Display:
                    "WLR_LIBINPUT_NO_DEVICES": "1"}
             args = ["sway", "-c", config]
             if not shutil.which("xhost"):
-                raise E2EError("xhost is not installed (scripts/setup installs it)")
+                raise E2EError("xhost is not installed (scripts/test installs it)")
             if os.getuid() == 0:
                 try:
                     import pwd
@@ -468,7 +468,7 @@ class Display:
 
     def _start_window_manager(self, wm):
         if not shutil.which(WINDOW_MANAGERS[wm][0]):
-            raise E2EError(f"{wm} is not installed (scripts/setup installs it)")
+            raise E2EError(f"{wm} is not installed (scripts/test installs it)")
         log = open(os.path.join(self._tmp.name, f"{wm}.log"), "wb")
         self._procs.append(subprocess.Popen(WINDOW_MANAGERS[wm], env=self.env, cwd=self._tmp.name,
                                             stdin=subprocess.DEVNULL, stdout=log, stderr=log,
