@@ -38,6 +38,7 @@ import os
 import random
 import re
 import select
+import signal
 import subprocess
 import sys
 import tempfile
@@ -98,9 +99,11 @@ NAV_KEYS = ["Left", "Right", "Up", "Down", "Home", "End", "Prior", "Next", "Esca
 TYPED = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,;-+=()!?"
 VALID_NUMBERS = ["10", "20", "30", "40", "15", "44", "351", "352", "21", "0", "7", "12345", " 10", "+20", "1e1"]
 NUMBER_VALUE = {"1e1": 10.0}
-BAD_NUMBERS = ["a", "ж", "x1", "-", "e", "?"]
+BAD_NUMBERS = ["a", "ж", "x1", "-", "e", "?", "10,5", "1 0", "--1"]
 
 POLL = 0.01
+# Events of a program started again after a finding before its memory is first taken.
+RESTART_WARM_UP = 200
 
 
 # ---------------------------------------------------------------------------
@@ -178,7 +181,7 @@ class X:
         self.lib.XGetInputFocus(self.dpy, ctypes.byref(window), ctypes.byref(revert))
         return window.value
 
-    def ping(self, window, deadline=harness.DEADLINE):
+    def ping(self, window, alive, deadline=harness.DEADLINE):
         """Returns once the program owning `window` has handled every X event
         sent to it before; the toolkit answers the ping in order with them."""
         self.serial += 1
@@ -202,6 +205,7 @@ class X:
                 if c.type == 33 and c.message_type == self.protocols and c.l[0] == self.ping_atom \
                         and c.l[1] == self.serial:
                     return
+            alive()
             left = end - time.monotonic()
             if left <= 0:
                 raise harness.E2EError("the program did not answer a ping: it handles no input")
@@ -229,6 +233,7 @@ class Driver:
         self.events = 0
         self.last = "start"
         self.rss_start = None
+        self.restarted = False
         self.owners = []
         self.origins = {}
 
@@ -252,7 +257,7 @@ class Driver:
         """Everything sent so far has been handled: the X input (ping), the
         accessibility calls and the presses they queued (a read)."""
         self.alive()
-        self.x.ping(int(self.window.id, 0))
+        self.x.ping(int(self.window.id, 0), self.alive)
         atspi.text(acc)
         self.alive()
 
@@ -318,7 +323,15 @@ class Driver:
         p.stdin.close()
         self.owners.append(p)
         if wait:
-            harness.wait_until(lambda: self.display.clipboard() == text, "the clipboard to take the text")
+            seen = [None]
+
+            def taken():
+                seen[0] = self.display.clipboard()
+                return seen[0] == text
+            try:
+                harness.wait_until(taken, "the clipboard to take the text")
+            except harness.E2EError:
+                raise harness.E2EError(f"the clipboard holds {short(seen[0])}, not {short(text)}") from None
         self.reap()
         return p
 
@@ -340,17 +353,19 @@ class Driver:
         old = self.own(a)
         mode = self.rng.choice(["replace", "kill", "replace-twice"])
         self.display.key("ctrl+v")
-        took = [a]
+        took, racers = [a], [old]
         if mode == "kill":
             harness._stop(old)
         else:
-            b = random_text(self.rng, long_ok=False)
-            self.own(b, wait=False)
-            took.append(b)
-            if mode == "replace-twice":
-                c = random_text(self.rng, long_ok=False)
-                self.own(c, wait=False)
-                took.append(c)
+            for _ in range(1 if mode == "replace" else 2):
+                t = random_text(self.rng, long_ok=False)
+                racers.append(self.own(t, wait=False))
+                took.append(t)
+            # The race is over when one owner is left (a replaced xclip ends):
+            # one still starting up would otherwise take the clipboard from
+            # the next owner.
+            harness.wait_until(lambda: sum(p.poll() is None for p in racers) <= 1,
+                               "one clipboard owner left")
         return took
 
 
@@ -702,7 +717,6 @@ class Zelmora(Driver):
             x, y = self.point_in(self.rng.choice([FACE[n] for n in FACE] + [EDITOR_AREA]))
             if self.over(self.window, x, y):
                 self.display.xdotool("click", "1")
-                self.display.key("a")
             return "click"
         self.editor.queryEditableText().insertText(0, "blocked", 7)
         return "accessibility edit"
@@ -774,14 +788,22 @@ class Zelmora(Driver):
 
     def book_number(self):
         text = self.rng.choice(VALID_NUMBERS)
-        if self.rng.random() < 0.5:
+        how = self.rng.choice(["accessibility", "typed", "pasted"])
+        if how == "typed" and not text.isdigit():
+            # Each keystroke is a change, and "+" or "1e" alone does not convert.
+            how = "pasted"
+        if how == "accessibility":
             self.book_box.queryEditableText().setTextContents(text)
         else:
+            if how == "pasted":
+                self.own(text)
             if not self.focus(self.book_window, BOOK_BOX):
                 return "not reached"
             self.display.key("ctrl+a")
-            self.display.xdotool("type", "--delay", "5", "--", text)
-            # Each keystroke is a change and converts; all prefixes here convert.
+            if how == "pasted":
+                self.display.key("ctrl+v")
+            else:
+                self.display.xdotool("type", "--delay", "5", "--", text)
         self.m.book_text = text
         self.m.action_number = number(text)
         return repr(text)
@@ -793,7 +815,12 @@ class Zelmora(Driver):
         text = self.rng.choice(BAD_NUMBERS)
         known = set(harness.program_windows(self.display, "zelmora"))
         self.display.key("ctrl+a")
-        self.display.xdotool("type", "--", text)
+        if len(text) == 1:
+            self.display.xdotool("type", "--", text)
+        else:
+            # In one change: a second key would go to the message box.
+            self.own(text)
+            self.display.key("ctrl+v")
         error = harness.new_window(self.display, "zelmora", known, "the message box of the failed conversion")
         self.wait_focus(error)
         self.display.key("Return")
@@ -880,8 +907,30 @@ class Zelmora(Driver):
         self.audits += 1
 
     def finish(self):
-        """Closes the program as a user does; returns its exit code."""
-        self.close_modal()
+        """Closes the program as a user does; returns its exit code. Also
+        after a run stopped halfway through a step: what is open is closed."""
+        def modal():
+            return [w for w in atspi.children(self.app) if atspi.role(w) in ("dialog", "alert")]
+
+        def close_one():
+            try:
+                return close_shown()
+            except Exception:  # noqa: BLE001 - a window that went while it was read
+                return False
+
+        def close_shown():
+            shown = modal()
+            if not shown:
+                return True
+            # The conversion error's box first: it is in front of the task book.
+            w = sorted(shown, key=lambda w: w.name in (BOOK_TITLE, DIALOG_TITLE))[0]
+            button = {BOOK_TITLE: "Выход", DIALOG_TITLE: "Cancel"}.get(w.name)
+            buttons = [a for a in atspi.descendants(w) if atspi.role(a) == "push button"
+                       and (button is None or a.name == button)]
+            if buttons:
+                atspi.press(buttons[0])
+            return False
+        harness.wait_until(close_one, f"no modal window; offered {atspi._safe(lambda: atspi.windows(self.app))}")
         atspi.press(self.buttons["Выход"])
         return self.display.wait_exit(self.proc)
 
@@ -1036,6 +1085,8 @@ def parse_args():
     ap.add_argument("--max-growth", type=float, default=5.0, help="percent of resident memory growth allowed")
     ap.add_argument("--blocked-edits", action="store_true",
                     help="also edit the main window's editor through AT-SPI while a modal window is open")
+    ap.add_argument("--keep-going", action="store_true",
+                    help="after a crash or mismatch, report it, start the program again and go on")
     ap.add_argument("--logs", help="folder in which each run puts a folder of the sanitizers' reports "
                                    "(default: the temporary folder)")
     a = ap.parse_args()
@@ -1050,9 +1101,20 @@ def parse_args():
     return a
 
 
+class Stopped(Exception):
+    pass
+
+
+def stop(signum, frame):
+    raise Stopped(f"stopped by signal {signum}")
+
+
 def main():
     args = parse_args()
     atspi.private_session()
+    # Ended from outside, it still closes its displays and reports.
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
     rng = random.Random(args.seed)
     if args.logs:
         os.makedirs(args.logs, exist_ok=True)
@@ -1071,13 +1133,21 @@ def main():
           flush=True)
 
     drivers = []
+    retired = []  # instances ended by a finding, with --keep-going
+    findings = []
+    seen_reports = set()
     failure = None
+    stopped = False
+    where = None
     t0 = time.monotonic()
     try:
-        if args.program in ("zelmora", "both"):
-            drivers.append(Zelmora(args.zelmora, rng, env, args.audit, args.blocked_edits))
-        if args.program in ("help", "both"):
-            drivers.append(Help(args.help_program, rng, env))
+        def make(name):
+            if name == "zelmora":
+                return Zelmora(args.zelmora, rng, env, args.audit, args.blocked_edits)
+            return Help(args.help_program, rng, env)
+        for name in ("zelmora", "help"):
+            if args.program in (name, "both"):
+                drivers.append(make(name))
         t0 = time.monotonic()
         total = 0
         warm = False
@@ -1092,8 +1162,30 @@ def main():
                 for d in drivers:
                     d.rss_start = d.rss()
                 warm = True
-            d = rng.choice(drivers)
-            d.step()
+            i = rng.randrange(len(drivers))
+            d = drivers[i]
+            where = f"event {total + 1} ({d.name}'s {d.events + 1}), seed {args.seed}"
+            if d.rss_start is None and d.events == RESTART_WARM_UP and d.restarted:
+                d.rss_start = d.rss()
+            try:
+                d.step()
+            except Stopped:
+                raise
+            except Exception as e:  # noqa: BLE001
+                if not args.keep_going:
+                    raise
+                # A finding; the program starts again and the run goes on.
+                findings.append(f"at {where}: {e}")
+                print(f"soak: FINDING at {where}: {e}", flush=True)
+                for path, head in sanitizer_reports(logs):
+                    if path not in seen_reports:
+                        seen_reports.add(path)
+                        print(f"soak:   {path}: {head}", flush=True)
+                retired.append(d)
+                d.rss_end = None
+                d.close_display()
+                drivers[i] = make(d.name)
+                drivers[i].restarted = True
             total += 1
             if time.monotonic() > next_report:
                 next_report += 60
@@ -1104,24 +1196,30 @@ def main():
             if d.rss_start is None:
                 d.rss_start = d.rss()
             d.rss_end = d.rss()
+    except Stopped as e:
+        # Not a failure of the programs: the figures so far are reported.
+        print(f"soak: {e} at {where}")
+        stopped = True
     except Exception as e:  # noqa: BLE001 - a failure of any kind is reported with the step
-        failure = e
+        failure = f"at {where}: {e}" if where else str(e)
         import traceback
         traceback.print_exc(file=sys.stdout)
     elapsed = time.monotonic() - t0
 
     codes = {}
+    closing_failed = False
     for d in drivers:
         if not hasattr(d, "rss_end"):
             try:
                 d.rss_end = d.rss()
             except OSError:
                 d.rss_end = None
-        if failure is None:
+        if d.proc.poll() is None and (failure is None or closing_failed):
             try:
                 codes[d.name] = d.finish()
             except Exception as e:  # noqa: BLE001
-                failure = failure or e
+                failure = failure or f"closing {d.name}: {e}"
+                closing_failed = True
                 codes[d.name] = None
         else:
             codes[d.name] = d.proc.poll()
@@ -1130,29 +1228,36 @@ def main():
     reports = sanitizer_reports(logs)
 
     print()
-    print(f"{'program':<10}{'events':>9}{'audits':>8}{'exit':>6}{'RSS warm KiB':>14}{'RSS end KiB':>13}{'growth':>9}")
+    print(f"{'program':<10}{'events':>9}{'findings':>10}{'audits':>8}{'exit':>6}{'RSS warm KiB':>14}"
+          f"{'RSS end KiB':>13}{'growth':>9}")
     bad_growth = False
     total = 0
     for d in drivers:
-        total += d.events
+        earlier = [r for r in retired if r.name == d.name]
+        events = d.events + sum(r.events for r in earlier)
+        total += events
         growth = None
         if d.rss_start and d.rss_end:
             growth = 100.0 * (d.rss_end - d.rss_start) / d.rss_start
             bad_growth |= growth > args.max_growth
-        print(f"{d.name:<10}{d.events:>9}{getattr(d, 'audits', 0):>8}{str(codes.get(d.name)):>6}"
+        # Memory is that of the last start of the program.
+        print(f"{d.name:<10}{events:>9}{len(earlier):>10}{getattr(d, 'audits', 0):>8}{str(codes.get(d.name)):>6}"
               f"{str(d.rss_start):>14}{str(d.rss_end):>13}{(f'{growth:+.1f} %' if growth is not None else '-'):>9}")
     print(f"{total} events in {elapsed:.0f} s ({total / elapsed if elapsed else 0:.2f} a second), seed {args.seed}")
     print(f"sanitizer reports: {len(reports)}")
     for path, head in reports:
         print(f"  {path}: {head}")
-    crashed = [n for n, c in codes.items() if c not in (0,)]
+    for f in findings:
+        print(f"FINDING {f}")
+    # None: still running after a failure of another kind, and stopped.
+    crashed = [n for n, c in codes.items() if c not in (0, None)]
     if failure:
         print(f"FAILED: {failure}")
     if crashed:
         print(f"FAILED: {', '.join(crashed)} did not end cleanly (exit {', '.join(str(codes[n]) for n in crashed)})")
     if bad_growth:
         print(f"FAILED: resident memory grew by more than {args.max_growth:g} %")
-    sys.exit(1 if failure or crashed or reports or bad_growth else 0)
+    sys.exit(1 if failure or findings or crashed or reports or bad_growth or stopped else 0)
 
 
 if __name__ == "__main__":
