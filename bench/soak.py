@@ -214,6 +214,78 @@ class X:
 
 # ---------------------------------------------------------------------------
 
+def serve_clipboard_slowly(display_name, text, delay):
+    """A clipboard owner that answers every request `delay` seconds late, and
+    ends when it loses the clipboard: the slow owner of a paste race (xclip
+    answers at once). Runs as its own process (soak.py --slow-owner)."""
+    lib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    vp, ul = ctypes.c_void_p, ctypes.c_ulong
+    lib.XOpenDisplay.restype = vp
+    lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    lib.XDefaultRootWindow.restype = ul
+    lib.XDefaultRootWindow.argtypes = [vp]
+    lib.XCreateSimpleWindow.restype = ul
+    lib.XCreateSimpleWindow.argtypes = [vp, ul, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                        ctypes.c_uint, ul, ul]
+    lib.XInternAtom.restype = ul
+    lib.XInternAtom.argtypes = [vp, ctypes.c_char_p, ctypes.c_int]
+    lib.XSetSelectionOwner.argtypes = [vp, ul, ul, ul]
+    lib.XGetSelectionOwner.restype = ul
+    lib.XGetSelectionOwner.argtypes = [vp, ul]
+    lib.XNextEvent.argtypes = [vp, vp]
+    lib.XChangeProperty.argtypes = [vp, ul, ul, ul, ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+    lib.XSendEvent.argtypes = [vp, ul, ctypes.c_int, ctypes.c_long, vp]
+    lib.XFlush.argtypes = [vp]
+
+    class Request(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ul), ("send_event", ctypes.c_int), ("display", vp),
+                    ("owner", ul), ("requestor", ul), ("selection", ul), ("target", ul), ("property", ul),
+                    ("time", ul)]
+
+    class Notify(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ul), ("send_event", ctypes.c_int), ("display", vp),
+                    ("requestor", ul), ("selection", ul), ("target", ul), ("property", ul), ("time", ul)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("type", ctypes.c_int), ("request", Request), ("notify", Notify), ("pad", ctypes.c_long * 24)]
+
+    dpy = lib.XOpenDisplay(display_name.encode())
+    if not dpy:
+        sys.exit(1)
+    win = lib.XCreateSimpleWindow(dpy, lib.XDefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0)
+    atom = lambda name: lib.XInternAtom(dpy, name, 0)  # noqa: E731
+    clipboard, targets, utf8, xa_atom = atom(b"CLIPBOARD"), atom(b"TARGETS"), atom(b"UTF8_STRING"), 4
+    data = text.encode()
+    lib.XSetSelectionOwner(dpy, clipboard, win, 0)
+    if lib.XGetSelectionOwner(dpy, clipboard) != win:
+        sys.exit(1)
+    lib.XFlush(dpy)
+    print("owner", flush=True)
+    ev = Event()
+    while True:
+        lib.XNextEvent(dpy, ctypes.byref(ev))
+        if ev.type == 29:  # SelectionClear
+            return
+        if ev.type != 30:  # SelectionRequest
+            continue
+        r = ev.request
+        time.sleep(delay)
+        prop = r.property or r.target
+        if r.target == targets:
+            atoms = (ctypes.c_ulong * 2)(targets, utf8)
+            lib.XChangeProperty(dpy, r.requestor, prop, xa_atom, 32, 0, atoms, 2)
+        elif r.target in (utf8, 31, atom(b"TEXT"), atom(b"text/plain;charset=utf-8")):  # 31: STRING
+            lib.XChangeProperty(dpy, r.requestor, prop, r.target, 8, 0, data, len(data))
+        else:
+            prop = 0
+        answer = Event()
+        answer.notify.type = 31  # SelectionNotify
+        answer.notify.requestor, answer.notify.selection = r.requestor, r.selection
+        answer.notify.target, answer.notify.property, answer.notify.time = r.target, prop, r.time
+        lib.XSendEvent(dpy, r.requestor, 0, 0, ctypes.byref(answer))
+        lib.XFlush(dpy)
+
+
 class Mismatch(harness.E2EError):
     pass
 
@@ -335,6 +407,17 @@ class Driver:
         self.reap()
         return p
 
+    def slow_owner(self, text, delay):
+        p = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--slow-owner", str(delay)],
+                             env=self.display.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, start_new_session=True)
+        p.stdin.write(text.encode())
+        p.stdin.close()
+        if p.stdout.readline() != b"owner\n":
+            raise harness.E2EError("the slow clipboard owner did not take the clipboard")
+        self.owners.append(p)
+        return p
+
     def reap(self):
         keep = []
         for p in self.owners:
@@ -349,9 +432,18 @@ class Driver:
         """Ctrl+V while the clipboard changes hands: the owner is replaced
         or killed right after the key. Returns the texts the paste may have
         taken (any one of them, or none)."""
-        a = random_text(self.rng)
-        old = self.own(a)
-        mode = self.rng.choice(["replace", "kill", "replace-twice"])
+        mode = self.rng.choice(["replace", "kill", "replace-twice", "slow"])
+        if mode == "slow":
+            # Short: the slow owner hands its text over in one piece.
+            a = random_text(self.rng, long_ok=False)
+            delay = self.rng.choice([0.05, 0.2, 0.5, 1.0])
+            old = self.slow_owner(a, delay)
+            mode = self.rng.choice(["replace", "kill"])
+            self.race = f"owner answering {delay:g} s late, then {mode}"
+        else:
+            self.race = mode
+            a = random_text(self.rng)
+            old = self.own(a)
         self.display.key("ctrl+v")
         took, racers = [a], [old]
         if mode == "kill":
@@ -591,6 +683,7 @@ class Zelmora(Driver):
         self.display.key("ctrl+End")
         before = self.m.editor
         took = Driver.paste_race(self)
+        detail = self.race
         self.sync(self.number)
         seen = atspi.text(self.editor)
         outcomes = [before] + [before + t for t in took]
@@ -599,7 +692,7 @@ class Zelmora(Driver):
             raise Mismatch(f"a paste while the clipboard changed hands left {short(seen)} in the editor, "
                            f"not one of {[short(o) for o in outcomes]}")
         self.m.editor = outcomes[read.index(seen)]
-        return f"took {read.index(seen)} of {len(outcomes) - 1}"
+        return f"{detail}, took {read.index(seen)} of {len(outcomes) - 1}"
 
     def keys(self):
         if not self.focus(self.window, EDITOR_AREA):
@@ -988,7 +1081,8 @@ class Help(Driver):
     def paste_race(self):
         if not self.into_box():
             return "not reached"
-        return f"{len(Driver.paste_race(self))} owners"
+        Driver.paste_race(self)
+        return self.race
 
     def select(self):
         if not self.into_box():
@@ -1110,6 +1204,9 @@ def stop(signum, frame):
 
 
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--slow-owner":
+        serve_clipboard_slowly(os.environ["DISPLAY"], sys.stdin.read(), float(sys.argv[2]))
+        return
     args = parse_args()
     atspi.private_session()
     # Ended from outside, it still closes its displays and reports.
