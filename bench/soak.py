@@ -294,6 +294,9 @@ class Driver:
     """What both programs share: the display, the process, the clipboard races,
     the checks' bookkeeping."""
 
+    # Whether a paste race may kill the clipboard's owner mid-transfer.
+    owner_kill = True
+
     def __init__(self, name, program, app_name, title, rng, env_extra):
         self.name = name
         self.rng = rng
@@ -432,18 +435,21 @@ class Driver:
         """Ctrl+V while the clipboard changes hands: the owner is replaced
         or killed right after the key. Returns the texts the paste may have
         taken (any one of them, or none)."""
-        mode = self.rng.choice(["replace", "kill", "replace-twice", "slow"])
+        ends = ["replace", "kill"] if self.owner_kill else ["replace"]
+        mode = self.rng.choice(ends + ["replace-twice", "slow"])
         if mode == "slow":
             # Short: the slow owner hands its text over in one piece.
             a = random_text(self.rng, long_ok=False)
             delay = self.rng.choice([0.05, 0.2, 0.5, 1.0])
             old = self.slow_owner(a, delay)
-            mode = self.rng.choice(["replace", "kill"])
+            mode = self.rng.choice(ends)
             self.race = f"owner answering {delay:g} s late, then {mode}"
         else:
             self.race = mode
             a = random_text(self.rng)
             old = self.own(a)
+        # Named before the paste: a crash is found after it.
+        self.last = f"paste_race ({self.race})"
         self.display.key("ctrl+v")
         took, racers = [a], [old]
         if mode == "kill":
@@ -1179,6 +1185,9 @@ def parse_args():
     ap.add_argument("--max-growth", type=float, default=5.0, help="percent of resident memory growth allowed")
     ap.add_argument("--blocked-edits", action="store_true",
                     help="also edit the main window's editor through AT-SPI while a modal window is open")
+    ap.add_argument("--races", choices=["all", "no-kill"], default="all",
+                    help="no-kill: no paste waits on a clipboard owner that is killed, for runs "
+                         "that measure past that crash")
     ap.add_argument("--keep-going", action="store_true",
                     help="after a crash or mismatch, report it, start the program again and go on")
     ap.add_argument("--logs", help="folder in which each run puts a folder of the sanitizers' reports "
@@ -1213,6 +1222,7 @@ def main():
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGINT, stop)
     rng = random.Random(args.seed)
+    Driver.owner_kill = args.races == "all"
     if args.logs:
         os.makedirs(args.logs, exist_ok=True)
     # A folder of this run's own: reports of earlier runs are not counted.
