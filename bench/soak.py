@@ -176,6 +176,11 @@ class X:
 
     Event._fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
 
+    def close(self):
+        if self.dpy:
+            self.lib.XCloseDisplay(self.dpy)
+            self.dpy = None
+
     def focus(self):
         window, revert = ctypes.c_ulong(), ctypes.c_int()
         self.lib.XGetInputFocus(self.dpy, ctypes.byref(window), ctypes.byref(revert))
@@ -315,6 +320,7 @@ class Driver:
     def close_display(self):
         for p in self.owners:
             harness._stop(p)
+        self.x.close()
         self.display.close()
 
     def alive(self):
