@@ -163,6 +163,11 @@ class X:
         self.ping_atom = lib.XInternAtom(self.dpy, b"_NET_WM_PING", 0)
         structure_notify, substructure_notify = 1 << 17, 1 << 19
         lib.XSelectInput(self.dpy, self.root, structure_notify | substructure_notify)
+        # Xvfb repeats a key held past its repeat delay (660 ms). On a loaded
+        # machine xdotool can be kept that long between a press and its
+        # release, and one Enter arrives as two.
+        lib.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
+        lib.XAutoRepeatOff(self.dpy)
         lib.XFlush(self.dpy)
         self.serial = 1000
 
