@@ -1041,7 +1041,12 @@ class Zelmora(Driver):
                 atspi.press(buttons[0])
             return False
         harness.wait_until(close_one, f"no modal window; offered {atspi._safe(lambda: atspi.windows(self.app))}")
-        atspi.press(self.buttons["Выход"])
+        try:
+            atspi.press(self.buttons["Выход"])
+        except Exception:  # noqa: BLE001
+            # The program may end before its answer to the press has left;
+            # its exit code tells.
+            pass
         return self.display.wait_exit(self.proc)
 
 
