@@ -283,6 +283,7 @@ TEST_F(Screen, PressingAFaceDoesWhatAClickOnItsTwinDoes)
     QAccessibleInterface* editor = Find(Form1, QAccessible::EditableText, "Текст ячейки");
     ASSERT_TRUE(editor && editor->editableTextInterface() && editor->textInterface());
     editor->editableTextInterface()->insertText(0, QStringLiteral("первая"));
+    Pump(); // the edit comes after the screen reader's call, as a press does
     EXPECT_EQ(Form1->RichEdit1->Text(), "первая");
 
     const struct {
@@ -409,6 +410,7 @@ TEST_F(Screen, NothingReachesAWindowBehindAModalOne)
         if (number) {
             taskBookEditable = number->state().editable;
             number->editableTextInterface()->insertText(0, QStringLiteral("21"));
+            Pump();
             taskBookText = Form3->Edit1->Text();
         }
         Form3->Close();
@@ -432,6 +434,7 @@ TEST_F(Screen, NothingReachesAWindowBehindAModalOne)
     slider->valueInterface()->setCurrentValue(7);
     EXPECT_EQ(Form2->TrackBar2->Position(), 7);
     editor->editableTextInterface()->insertText(0, QStringLiteral("в ячейку"));
+    Pump();
     EXPECT_EQ(Cells.CellText[1], "в ячейку");
     EXPECT_EQ(Cells.CurrentCell, 2);
 }

@@ -107,7 +107,8 @@ TEST_F(VclTest, TextSetterWritesOnlyChangesAndRaisesChangeBeforeReturning)
 {
     std::string megabyte;
     while (megabyte.size() < (1u << 20)) megabyte += kMixed + "\n";
-    const std::string samples[] = {"Cyrillic: Привет", "CJK: 中文文本", "emoji: 😀👍🏽", "no\u00A0break", "line\nbreak", kMixed, megabyte, ""};
+    const std::string samples[] = {"Cyrillic: Привет", "CJK: 中文文本", "emoji: 😀👍🏽", "no\u00A0break", "line\nbreak", "\uFEFFmark first",
+                                   kMixed, megabyte, ""};
     std::string many;
     for (int i = 0; i < 40; ++i) many += "line " + std::to_string(i) + "\n";
 

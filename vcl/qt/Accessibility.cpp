@@ -97,7 +97,15 @@ public:
     explicit operator bool() const { return plain_ || line_; }
     bool ReadOnly() const { return plain_ ? plain_->isReadOnly() : line_->isReadOnly(); }
     bool MultiLine() const { return plain_ != nullptr; }
-    QString All() const { return plain_ ? plain_->toPlainText() : line_->text(); }
+    // Every character as the box holds it (no-break spaces too), at the
+    // offsets of the box's own positions.
+    QString All() const
+    {
+        if (!plain_) return line_->text();
+        QString all = plain_->document()->toRawText();
+        all.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        return all;
+    }
     int Cursor() const { return plain_ ? plain_->textCursor().position() : line_->cursorPosition(); }
     bool Selection(int& start, int& end) const
     {
@@ -318,19 +326,12 @@ public:
         return QString();
     }
     // Edits obey the rules of the user's own input: none reaches a box that
-    // is hidden, disabled or behind a modal window.
-    void deleteText(int start, int end) override
-    {
-        if (Editable()) Box().Replace(start, end, QString());
-    }
-    void insertText(int offset, const QString& text) override
-    {
-        if (Editable()) Box().Replace(offset, offset, text);
-    }
-    void replaceText(int start, int end, const QString& text) override
-    {
-        if (Editable()) Box().Replace(start, end, text);
-    }
+    // is hidden, disabled or behind a modal window. Like presses they come
+    // after the screen reader's call has been answered: a change may bring
+    // up the error box.
+    void deleteText(int start, int end) override { Edit(start, end, QString()); }
+    void insertText(int offset, const QString& text) override { Edit(offset, offset, text); }
+    void replaceText(int start, int end, const QString& text) override { Edit(start, end, text); }
 
 private:
     TControl* Control() const
@@ -339,6 +340,17 @@ private:
         return w ? PropertyOf(w) : nullptr;
     }
     TextBox Box() const { return TextBox(widget()); }
+    void Edit(int start, int end, const QString& text)
+    {
+        if (!Editable()) return;
+        QPointer<QWidget> w = widget();
+        QMetaObject::invokeMethod(
+            w, [w, start, end, text] {
+                const TControl* c = w ? PropertyOf(w) : nullptr;
+                if (c && c->TakesInput()) TextBox(w).Replace(start, end, text);
+            },
+            Qt::QueuedConnection);
+    }
     bool Editable() const
     {
         const TControl* c = Control();

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QString>
+#include <QStringDecoder>
 #include <QWidget>
 
 #include <memory>
@@ -17,7 +18,13 @@ namespace vcl::qt {
 
 inline constexpr const char* kControlProperty = "vclControl";
 
-inline QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+// Byte for byte: QString::fromUtf8 would drop a leading U+FEFF, which is
+// the user's character like any other.
+inline QString Q(const std::string& s)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return utf8(QByteArrayView(s.data(), qsizetype(s.size())));
+}
 inline std::string S(const QString& s)
 {
     const QByteArray b = s.toUtf8();
