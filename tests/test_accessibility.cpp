@@ -72,47 +72,34 @@ TEST_F(Library, NamesComeFromTheProgramElseTheCaptionElseTheFace)
     EXPECT_EQ(blank->AccessibleName(), "Без действия");
 }
 
-TEST_F(Library, TheTwinLiesOverItsBaseAndHasTheClickHandler)
+TEST_F(Library, TheProgramPairsEachFaceWithItsTwin)
 {
-    const auto click = [] {};
-    const struct {
-        const char* what;
-        int dx, dy, dw;
-        bool clickable, twin;
-    } cases[] = {
-        {"same place", 0, 0, 0, true, true},
-        {"one pixel right and down", 1, 1, 0, true, true},
-        {"one pixel down", 0, 1, 0, true, true},
-        {"two pixels right", 2, 0, 0, true, false},
-        {"one pixel left", -1, 0, 0, true, false},
-        {"wider", 0, 0, 1, true, false},
-        {"no click handler", 1, 1, 0, false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TBitBtn* base = Face(8, 8, 81, 30);
-        TBitBtn* other = Face(8 + c.dx, 8 + c.dy, 81 + c.dw, 30, c.clickable ? std::function<void()>(click) : nullptr);
-        EXPECT_EQ(base->HoverTwin(), c.twin ? other : nullptr);
-        EXPECT_EQ(other->IsHoverTwin(), c.twin);
-        EXPECT_EQ(other->AccessibleShown(), !c.twin);
-        delete other;
-        delete base;
-    }
-}
-
-TEST_F(Library, TheTwinComesAfterItsBaseUnderTheSameParent)
-{
-    // Created first, the clickable one lies below: it is no twin.
-    TBitBtn* below = Face(8, 8, 81, 30, [] {});
-    TBitBtn* above = Face(8, 8, 81, 30);
-    EXPECT_EQ(above->HoverTwin(), nullptr);
-    EXPECT_FALSE(below->IsHoverTwin());
-
-    auto* box = Put<TGroupBox>(100, 0, 100, 100);
+    // Lying over another face with a click handler makes no twin; only the
+    // program's pairing does, and a later pairing replaces an earlier one.
     TBitBtn* base = Face(8, 8, 81, 30);
-    TBitBtn* elsewhere = Face(8, 8, 81, 30, [] {});
-    elsewhere->SetParent(box);
+    TBitBtn* over = Face(9, 9, 81, 30, [] {});
     EXPECT_EQ(base->HoverTwin(), nullptr);
+    EXPECT_FALSE(over->IsHoverTwin());
+    EXPECT_TRUE(over->AccessibleShown());
+
+    base->SetHoverTwin(over);
+    EXPECT_EQ(base->HoverTwin(), over);
+    EXPECT_TRUE(over->IsHoverTwin());
+    EXPECT_FALSE(over->AccessibleShown());
+    EXPECT_FALSE(base->IsHoverTwin());
+
+    TBitBtn* other = Face(9, 9, 81, 30, [] {});
+    base->SetHoverTwin(other);
+    EXPECT_FALSE(over->IsHoverTwin());
+    EXPECT_TRUE(other->IsHoverTwin());
+
+    // Either side may go first.
+    delete other;
+    EXPECT_EQ(base->HoverTwin(), nullptr);
+    base->SetHoverTwin(over);
+    delete base;
+    EXPECT_FALSE(over->IsHoverTwin());
+    delete over;
 }
 
 TEST_F(Library, APressOnABaseClicksItsTwinThroughTheGuard)
@@ -124,6 +111,7 @@ TEST_F(Library, APressOnABaseClicksItsTwinThroughTheGuard)
         ++clicks;
         throw std::runtime_error("Сбой");
     });
+    base->SetHoverTwin(twin);
     twin->SetVisible(false);
     form->Show();
     base->UserPress();

@@ -1,14 +1,23 @@
 // Windows and the application object.
 #pragma once
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "Controls.h"
 #include "Scheduler.h"
 #include "SysUtils.h"
 
 namespace vcl {
+
+class TTimer;
+
+// How long the controls of a live region must rest before a screen reader
+// hears them: the status word follows the cell number by up to 100 ms.
+constexpr int LiveRegionSettleMs = 150;
 
 class TForm : public TWinControl {
 public:
@@ -49,6 +58,22 @@ public:
     // The focus moved within the window: the button that Enter would click
     // now shows it.
     void FocusChanged();
+    // Controls a keyboard user needs that the design leaves out of the tab
+    // order: Tab reaches them after every designed tab stop, in this order.
+    // Their own tab stop setting stays as designed.
+    void AddTabStops(std::initializer_list<TWinControl*> controls);
+
+    // Controls that together show one line of status (a caption, a number, a
+    // word). Once what they show has changed and rested, a screen reader
+    // hears the line, once; the line the window opens with is not read out.
+    // Changes faster than the rest time are heard only as the line they end
+    // in. Nothing is heard, and no timer runs, while nothing changes.
+    void SetLiveRegion(std::initializer_list<TControl*> parts);
+    // The line as the region shows it now.
+    std::string LiveLine() const;
+    // The back end's side, at the end of each dispatch while a screen reader
+    // listens: has the line changed since it last looked?
+    void CheckLiveRegion();
 
     TNotifyEvent OnCreate;
 
@@ -67,6 +92,11 @@ private:
     bool modal_ = false;
     int modalResult_ = 0;
     bool flagsApplied_ = false;
+    std::vector<TControl*> liveParts_;
+    std::string liveSeen_, liveSaid_;
+    bool liveStarted_ = false;
+    std::unique_ptr<TTimer> liveTimer_;
+    void LiveRegionRested();
     void ApplyBorder();
     TButton* FindButton(bool defaultButton) const;
 };
@@ -125,6 +155,9 @@ public:
 
     // Forgets the windows (tests create and destroy them per case).
     void ResetForms();
+    // The back end's side, at the end of each dispatch while a screen reader
+    // listens.
+    void CheckLiveRegions();
 
 private:
     void Created(TForm* form);

@@ -10,12 +10,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextCursor>
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "Forms.h"
@@ -86,6 +88,22 @@ QAccessibleInterface* ChildAt(const QAccessibleInterface* parent, int x, int y)
     return nullptr;
 }
 
+// What a dialog asks or says: the texts it shows, in order. Screen readers
+// read a dialog's description with its name; the short question alone would
+// not be read, being too few words to pass for a message.
+void ShownTexts(const TControl* c, std::string& out)
+{
+    auto* w = dynamic_cast<const TWinControl*>(c);
+    if (!w) return;
+    for (const TControl* child : w->Controls()) {
+        if (!child->AccessibleShown()) continue;
+        if (dynamic_cast<const TStaticText*>(child) || dynamic_cast<const TLabel*>(child)) {
+            if (const std::string text = child->Text(); !text.empty()) out += (out.empty() ? "" : " ") + text;
+        }
+        ShownTexts(child, out);
+    }
+}
+
 // Every widget of a control built on a plain widget, a push button, a group
 // box or a plain-text editor. The control may still be under construction
 // when Qt first asks (a caption written by a constructor), so everything
@@ -114,6 +132,11 @@ public:
     {
         if (t == QAccessible::Name) return Q(control_->AccessibleName());
         if (t == QAccessible::Value && Editor()) return All();
+        if (auto* form = dynamic_cast<const TForm*>(control_); form && form->Modal() && t == QAccessible::Description) {
+            std::string texts;
+            ShownTexts(form, texts);
+            return Q(texts);
+        }
         return QAccessibleWidget::text(t);
     }
 
@@ -390,6 +413,46 @@ private:
     }
 };
 
+// A window's news: no control of its own, never among the window's
+// children, shown afresh with each line (AT-SPI's showing state), which is
+// how a screen reader learns of a notification and reads it out.
+class AnnouncerAccessible : public QAccessibleInterface {
+public:
+    explicit AnnouncerAccessible(QWidget* window) : window_(window) {}
+    QString line;
+
+    bool isValid() const override { return !window_.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return window_ ? window_->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return window_ ? QAccessible::queryAccessibleInterface(window_.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? line : QString(); }
+    void setText(QAccessible::Text, const QString&) override {}
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invisible = window_.isNull() || !window_->isVisible();
+        return s;
+    }
+    QRect rect() const override { return QRect(); }
+
+private:
+    QPointer<QWidget> window_;
+};
+
+std::vector<std::pair<QWidget*, QAccessible::Id>>& Announcers()
+{
+    static std::vector<std::pair<QWidget*, QAccessible::Id>> list;
+    return list;
+}
+
 QAccessibleInterface* Factory(const QString&, QObject* object)
 {
     if (object == qApp) return new ApplicationAccessible;
@@ -407,5 +470,30 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
 } // namespace
 
 void InstallAccessibility() { QAccessible::installFactory(Factory); }
+
+void Announce(QWidget* window, const QString& line)
+{
+    auto& list = Announcers();
+    auto it = std::find_if(list.begin(), list.end(), [window](const auto& a) { return a.first == window; });
+    if (it == list.end()) {
+        list.emplace_back(window, QAccessible::registerAccessibleInterface(new AnnouncerAccessible(window)));
+        it = list.end() - 1;
+    }
+    auto* announcer = static_cast<AnnouncerAccessible*>(QAccessible::accessibleInterface(it->second));
+    announcer->line = line;
+    QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+
+void ForgetAnnouncer(QWidget* window)
+{
+    auto& list = Announcers();
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->first == window) {
+            QAccessible::deleteAccessibleInterface(it->second);
+            list.erase(it);
+            return;
+        }
+}
 
 } // namespace vcl::qt

@@ -88,6 +88,7 @@ public:
     }
     ~FormPeer() override
     {
+        ForgetAnnouncer(w_);
         auto& stack = ModalStack();
         stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
     }
@@ -180,6 +181,21 @@ public:
     {
         if (loop_) loop_->exit();
         else ended_ = true;
+    }
+    void Announce(const std::string& line) override { qt::Announce(w_, Q(line)); }
+    void AppendTabStops(const std::vector<ControlPeer*>& stops) override
+    {
+        // The window's focus chain is a ring through the window itself; its
+        // last widget comes just before it. A widget with a focus proxy
+        // would stand for its proxy, so the chain goes on from a plain one.
+        QWidget* last = w_->previousInFocusChain();
+        while (last != w_ && last->focusProxy()) last = last->previousInFocusChain();
+        for (ControlPeer* p : stops) {
+            QWidget* stop = static_cast<QtPeer*>(p)->Widget();
+            stop->setFocusPolicy(Qt::StrongFocus);
+            if (last != w_ && last != stop) QWidget::setTabOrder(last, stop);
+            last = stop;
+        }
     }
 
     // The window system's side.
