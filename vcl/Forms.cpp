@@ -180,6 +180,10 @@ bool TForm::UserDialogKey(bool enter, bool escape, bool modifiers, TControl* foc
     if (escape) {
         if (modifiers) return false;
         TButton* cancel = FindButton(false);
+        if (!cancel && escapeHandsBack_) {
+            peer_->HandBack();
+            return true;
+        }
         if (!cancel) return false;
         cancel->UserClick();
         return true;

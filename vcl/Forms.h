@@ -63,6 +63,11 @@ public:
     // Their own tab stop setting stays as designed.
     void AddTabStops(std::initializer_list<TWinControl*> controls);
 
+    // A window that only takes the keyboard away (the off-screen window):
+    // Esc gives it back to the window that was active before this one came
+    // to the front.
+    void SetEscapeHandsBack(bool on) { escapeHandsBack_ = on; }
+
     // Controls that together show one line of status (a caption, a number, a
     // word). Once what they show has changed and rested, a screen reader
     // hears the line, once; the line the window opens with is not read out.
@@ -92,6 +97,7 @@ private:
     bool modal_ = false;
     int modalResult_ = 0;
     bool flagsApplied_ = false;
+    bool escapeHandsBack_ = false;
     std::vector<TControl*> liveParts_;
     std::string liveSeen_, liveSaid_;
     bool liveStarted_ = false;

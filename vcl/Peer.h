@@ -89,6 +89,9 @@ public:
     virtual void HideWindow() {}
     virtual void RunModal() {}
     virtual void EndModal() {}
+    // The keyboard back to the window that was active before this one was
+    // shown (or to the main window).
+    virtual void HandBack() {}
     // Says the line to a screen reader, politely, as the window's news.
     virtual void Announce(const std::string& /*line*/) {}
     // Tab reaches these controls after every other tab stop, in this order.
