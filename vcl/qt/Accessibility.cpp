@@ -413,13 +413,14 @@ private:
     }
 };
 
-// A window's news: no control of its own, never among the window's
-// children, shown afresh with each line (AT-SPI's showing state), which is
-// how a screen reader learns of a notification and reads it out.
-class AnnouncerAccessible : public QAccessibleInterface {
+// One line of a window's news: no control of its own, never among the
+// window's children, shown once (AT-SPI's showing state), which is how a
+// screen reader learns of a notification and reads it out. Each line is an
+// object of its own: a screen reader may read an object's name only later,
+// and must then still find the line it was told of.
+class NewsAccessible : public QAccessibleInterface {
 public:
-    explicit AnnouncerAccessible(QWidget* window) : window_(window) {}
-    QString line;
+    NewsAccessible(QWidget* window, const QString& line) : window_(window), line_(line) {}
 
     bool isValid() const override { return !window_.isNull(); }
     QObject* object() const override { return nullptr; }
@@ -432,7 +433,7 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? line : QString(); }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? line_ : QString(); }
     void setText(QAccessible::Text, const QString&) override {}
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QAccessible::State state() const override
@@ -445,9 +446,12 @@ public:
 
 private:
     QPointer<QWidget> window_;
+    QString line_;
 };
 
-std::vector<std::pair<QWidget*, QAccessible::Id>>& Announcers()
+// The lines a screen reader may still be reading, per window, oldest first.
+constexpr int kNewsKept = 8;
+std::vector<std::pair<QWidget*, QAccessible::Id>>& News()
 {
     static std::vector<std::pair<QWidget*, QAccessible::Id>> list;
     return list;
@@ -473,26 +477,29 @@ void InstallAccessibility() { QAccessible::installFactory(Factory); }
 
 void Announce(QWidget* window, const QString& line)
 {
-    auto& list = Announcers();
-    auto it = std::find_if(list.begin(), list.end(), [window](const auto& a) { return a.first == window; });
-    if (it == list.end()) {
-        list.emplace_back(window, QAccessible::registerAccessibleInterface(new AnnouncerAccessible(window)));
-        it = list.end() - 1;
+    auto& list = News();
+    int kept = 0;
+    for (auto it = list.end(); it != list.begin();) {
+        --it;
+        if (it->first != window || ++kept < kNewsKept) continue;
+        QAccessible::deleteAccessibleInterface(it->second);
+        it = list.erase(it);
     }
-    auto* announcer = static_cast<AnnouncerAccessible*>(QAccessible::accessibleInterface(it->second));
-    announcer->line = line;
-    QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
+    auto* news = new NewsAccessible(window, line);
+    list.emplace_back(window, QAccessible::registerAccessibleInterface(news));
+    QAccessibleEvent shown(news, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
 }
 
 void ForgetAnnouncer(QWidget* window)
 {
-    auto& list = Announcers();
-    for (auto it = list.begin(); it != list.end(); ++it)
+    auto& list = News();
+    for (auto it = list.begin(); it != list.end();)
         if (it->first == window) {
             QAccessible::deleteAccessibleInterface(it->second);
-            list.erase(it);
-            return;
+            it = list.erase(it);
+        } else {
+            ++it;
         }
 }
 
