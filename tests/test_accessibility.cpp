@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 
 #include <functional>
 #include <set>
@@ -362,6 +363,111 @@ TEST_F(Screen, ModalWindowsAreDialogsAndHiddenWindowsAreNotOffered)
     EXPECT_EQ(buttons, (std::multiset<std::string>{"OK", "Cancel"}));
     EXPECT_EQ(shown, std::multiset<std::string>{"стереть всё?"});
     EXPECT_EQ(Cells.CellText[3], "");
+}
+
+// While a screen reader listens: the lines heard and the accessibility
+// events sent.
+class Listening {
+public:
+    Listening()
+    {
+        vcl::qt::SetScreenReaderListening(true);
+        vcl::AppScheduler().OnWrite = [this](const vcl::TComponent*, const char* what, const std::string& value) {
+            if (std::string(what) == "Announce") heard.push_back(value);
+        };
+        QAccessible::installUpdateHandler([](QAccessibleEvent*) { ++events; });
+    }
+    ~Listening()
+    {
+        QAccessible::installUpdateHandler(nullptr);
+        vcl::AppScheduler().OnWrite = nullptr;
+        vcl::qt::SetScreenReaderListening(false);
+    }
+    std::vector<std::string> heard;
+    static inline int events = 0;
+};
+
+TEST_F(Screen, TheStatusLineIsHeardOnceItHasRestedAndNeverWhileIdle)
+{
+    Listening reader;
+    Start();
+    Advance(1000);
+    // The line the window opens with is not read out.
+    EXPECT_EQ(reader.heard, std::vector<std::string>{});
+    EXPECT_EQ(Form1->LiveLine(), "Яйчейка номер 1 пуста");
+
+    // Filling the cell: heard once, although the status word is rewritten
+    // ten times a second.
+    Cells.CellText[1] = "текст";
+    vcl::NoteActivity();
+    Advance(vcl::LiveRegionSettleMs + 2 * vcl::MinTimerInterval);
+    EXPECT_EQ(reader.heard, std::vector<std::string>{"Яйчейка номер 1 заполнена"});
+    Listening::events = 0;
+    Advance(5000);
+    EXPECT_EQ(reader.heard.size(), 1u);
+    EXPECT_EQ(Listening::events, 0);
+
+    // Steps faster than the rest time: heard as the line they end in, once
+    // the status word has followed the number to the empty cell.
+    for (int i = 0; i < 3; ++i) {
+        Form1->BitBtn5->UserClick();
+        Advance(40);
+    }
+    EXPECT_EQ(reader.heard.size(), 1u);
+    Advance(vcl::LiveRegionSettleMs);
+    EXPECT_EQ(reader.heard, (std::vector<std::string>{"Яйчейка номер 1 заполнена", "Яйчейка номер 4 пуста"}));
+    // Back and forth to the same line says nothing new.
+    Form1->BitBtn5->UserClick();
+    Advance(20);
+    Form1->BitBtn4->UserClick();
+    Advance(1000);
+    EXPECT_EQ(reader.heard.size(), 2u);
+}
+
+TEST_F(Screen, NothingIsWatchedWhileNoScreenReaderListens)
+{
+    std::vector<std::string> writes;
+    vcl::AppScheduler().OnWrite = [&](const vcl::TComponent* who, const char*, const std::string&) {
+        if (who && who->Name().empty()) writes.push_back("a nameless component");
+    };
+    Start();
+    Form1->BitBtn5->UserClick();
+    Advance(1000);
+    vcl::AppScheduler().OnWrite = nullptr;
+    // The rest timer never ran.
+    EXPECT_EQ(writes, std::vector<std::string>{});
+}
+
+TEST_F(Screen, DialogsAreDescribedByWhatTheyAskAndTheErrorBoxByItsMessage)
+{
+    Start();
+    std::string question, book;
+    Post(Find(Form1, QAccessible::PushButton, "Стереть всё"));
+    Queue([&] {
+        question = Iface(Form5)->text(QAccessible::Description).toStdString();
+        Form5->BitBtn2->Click();
+    });
+    Pump();
+    EXPECT_EQ(question, "стереть всё?");
+    Post(Find(Form1, QAccessible::PushButton, "Задачник"));
+    Queue([&] {
+        book = Iface(Form3)->text(QAccessible::Description).toStdString();
+        Form3->Close();
+    });
+    Pump();
+    EXPECT_EQ(book, "Номер действия");
+    // Windows that are not dialogs need no description.
+    EXPECT_EQ(Iface(Form1)->text(QAccessible::Description).toStdString(), "");
+
+    std::string message;
+    Queue([&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            message = box->accessibleDescription().toStdString();
+            box->close();
+        }
+    });
+    Application->ShowException(vcl::Exception("'x' is not a valid floating point value"));
+    EXPECT_EQ(message, "'x' is not a valid floating point value.");
 }
 
 } // namespace

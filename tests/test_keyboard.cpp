@@ -205,8 +205,15 @@ TEST_F(Keyboard, PlaybackAndClearingAfterTheSettingsWindowsDesignedStops)
     Advance(vcl::MinTimerInterval + 20);
     EXPECT_EQ(Cells.CurrentCell, 2);
 
-    QApplication::setActiveWindow(W(Form2));
-    Pump();
+    // The off-screen window took the keyboard; Enter and Space do nothing
+    // there, Esc hands it back.
+    EXPECT_EQ(QApplication::activeWindow(), W(Form4));
+    PressKey(Qt::Key_Return);
+    PressKey(Qt::Key_Space);
+    EXPECT_EQ(QApplication::activeWindow(), W(Form4));
+    PressKey(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activeWindow(), W(Form2));
+    EXPECT_EQ(NameOf(FocusedControl()), "Button4");
     TabTo(Form2->Button3);
     PressKey(Qt::Key_Return);
     EXPECT_FALSE(Form2->Timer2->Enabled());

@@ -146,7 +146,7 @@ public:
     {
         ApplyPutOff();
         // Live regions are watched only while a screen reader listens.
-        if (Application && QAccessible::isActive()) Application->CheckLiveRegions();
+        if (Application && ScreenReaderListens()) Application->CheckLiveRegions();
     }
 
     void SetIcon(const TIconResource& icon) override
@@ -220,6 +220,12 @@ public:
     }
 };
 
+bool& ListeningForTests()
+{
+    static bool on = false;
+    return on;
+}
+
 QTranslator& QtTexts()
 {
     static QTranslator translator;
@@ -227,6 +233,9 @@ QTranslator& QtTexts()
 }
 
 } // namespace
+
+bool ScreenReaderListens() { return ListeningForTests() || QAccessible::isActive(); }
+void SetScreenReaderListening(bool on) { ListeningForTests() = on; }
 
 QObject& MouseFunnel()
 {
