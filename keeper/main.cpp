@@ -20,5 +20,6 @@ int main(int, char** argv)
     } catch (...) {
         Application->HandleException();
     }
+    vcl::DoneApplication();
     return 0;
 }

@@ -12,5 +12,6 @@ int main(int, char** argv)
     } catch (...) {
         Application->HandleException();
     }
+    vcl::DoneApplication();
     return 0;
 }

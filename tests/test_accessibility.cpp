@@ -470,5 +470,94 @@ TEST_F(Screen, DialogsAreDescribedByWhatTheyAskAndTheErrorBoxByItsMessage)
     EXPECT_EQ(message, "'x' is not a valid floating point value.");
 }
 
+// Every road of a screen reader into a window behind a modal one is refused,
+// as the user's own input is: text edits, values, presses, pages.
+TEST_F(Screen, NothingReachesAWindowBehindAModalOne)
+{
+    Start();
+    Form1->BitBtn12->Click(); // the settings window
+    Form1->Button1->Click();  // fast copy: an edit of the editor would store it
+    Pump();
+    QAccessibleInterface* editor = Find(Form1, QAccessible::EditableText, "Текст ячейки");
+    QAccessibleInterface* slider = Find(Form2, QAccessible::Slider, "Вперёд");
+    QAccessibleInterface* tab = Find(Form2, QAccessible::PageTab, "Очистка");
+    Press(Find(Form2, QAccessible::PageTab, "Режимы"));
+    QAccessibleInterface* radio = Find(Form2, QAccessible::RadioButton, "быстрое чтение");
+    ASSERT_TRUE(editor && slider && tab && radio && slider->valueInterface());
+    EXPECT_TRUE(editor->state().editable);
+
+    bool editableInside = true, taskBookEditable = false;
+    std::string taskBookText;
+    Post(Find(Form1, QAccessible::PushButton, "Задачник"));
+    Queue([&] {
+        editableInside = editor->state().editable || !editor->state().readOnly;
+        editor->editableTextInterface()->insertText(0, QStringLiteral("мимо"));
+        editor->editableTextInterface()->replaceText(0, 0, QStringLiteral("мимо"));
+        slider->valueInterface()->setCurrentValue(7);
+        Post(tab);
+        Post(radio);
+        Pump();
+        // The task book itself takes what its user gives it.
+        QAccessibleInterface* number = Find(Form3, QAccessible::EditableText, "Номер действия");
+        if (number) {
+            taskBookEditable = number->state().editable;
+            number->editableTextInterface()->insertText(0, QStringLiteral("21"));
+            taskBookText = Form3->Edit1->Text();
+        }
+        Form3->Close();
+    });
+    Pump();
+    EXPECT_FALSE(editableInside) << "a box behind a modal window says it takes no edit";
+    EXPECT_EQ(Form1->RichEdit1->Text(), "");
+    EXPECT_EQ(Cells.CellText[1], "");
+    EXPECT_EQ(Cells.CurrentCell, 1);
+    EXPECT_EQ(Form2->TrackBar2->Position(), 1);
+    EXPECT_EQ(Form2->TabbedNotebook1->PageIndex(), 0);
+    EXPECT_FALSE(Form2->RadioButton2->Checked());
+    EXPECT_TRUE(taskBookEditable);
+    EXPECT_EQ(taskBookText, "21");
+
+    // Once the modal window has gone the same roads work again.
+    EXPECT_TRUE(editor->state().editable);
+    slider->valueInterface()->setCurrentValue(7);
+    EXPECT_EQ(Form2->TrackBar2->Position(), 1) << "not on the page shown";
+    Press(Find(Form2, QAccessible::PageTab, "Play"));
+    slider->valueInterface()->setCurrentValue(7);
+    EXPECT_EQ(Form2->TrackBar2->Position(), 7);
+    editor->editableTextInterface()->insertText(0, QStringLiteral("в ячейку"));
+    EXPECT_EQ(Cells.CellText[1], "в ячейку");
+    EXPECT_EQ(Cells.CurrentCell, 2);
+}
+
+// A widget goes after its control's data no longer: whatever asks about it
+// while it goes (a screen reader, on every hide and destruction) finds the
+// control whole or not at all.
+TEST_F(Library, AWidgetGoingAwayNeverReachesItsControlsDataAfterIt)
+{
+    std::vector<std::string> heard;
+    static std::vector<std::string>* sink = nullptr;
+    sink = &heard;
+    QAccessible::installUpdateHandler([](QAccessibleEvent* ev) {
+        if (QAccessibleInterface* i = ev->accessibleInterface(); i && i->isValid())
+            sink->push_back(i->text(QAccessible::Name).toStdString());
+    });
+    QAccessible::setActive(true);
+    auto* face = Face(0, 0, 81, 30);
+    face->SetAccessibleName(std::string(200, 'x'));
+    auto* edit = Put<TEdit>(0, 40, 100, 20);
+    edit->SetText(std::string(300, 'y'));
+    form->Show();
+    Pump();
+    Iface(face)->text(QAccessible::Name);
+    Iface(edit)->text(QAccessible::Value);
+    delete face;
+    delete edit;
+    Pump();
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::setActive(false);
+    sink = nullptr;
+    for (const std::string& name : heard) EXPECT_TRUE(name.empty() || name == std::string(200, 'x')) << name;
+}
+
 } // namespace
 } // namespace testing_support

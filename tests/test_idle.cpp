@@ -286,7 +286,11 @@ TEST_F(SessionTest, SleepingTimersWriteWhatTimersTickingAtEveryPeriodWrite)
     ShownErrors errors;
     for (unsigned seed : {20260101u, 7u}) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
-        const TRecord asleep = PlaySession(seed, 400, true);
+        TRecord asleep;
+        {
+            const RealSleep sleep; // counted as the programs run
+            asleep = PlaySession(seed, 400, true);
+        }
         Restart();
         const TRecord ticking = PlaySession(seed, 400, false);
         Restart();

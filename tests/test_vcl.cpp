@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,36 @@ TEST_F(VclTest, TextSetterWritesOnlyChangesAndRaisesChangeBeforeReturning)
             EXPECT_EQ(Caret(c), before);
         }
     }
+}
+
+// A box keeps some texts its own way (its line breaks): asked again for the
+// same text, it has no change to make, so a timer that rewrites it goes to
+// sleep instead of raising a change on every tick. The user's edit is still
+// undone at the next tick.
+TEST_F(VclTest, ATextTheBoxKeepsItsOwnWayIsNoChangeWhenAskedAgain)
+{
+    auto* box = Put<TRichEdit>(form, 8, 8, 200, 60);
+    auto* timer = new TTimer(form);
+    timer->SetInterval(1);
+    const std::string asked = "a\r\nb";
+    timer->OnTimer = [&](TObject*) { box->SetText(asked); };
+    int changes = 0;
+    box->OnChange = [&](TObject*) { ++changes; };
+    ShowForm();
+    Advance(1000);
+    ASSERT_NE(box->Text(), asked) << "the box keeps this text as it was given: nothing to show here";
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(timer->Asleep());
+
+    box->SetFocus();
+    changes = 0;
+    Type(box, "x");
+    EXPECT_EQ(changes, 1) << box->Text();
+    Advance(MinTimerInterval);
+    EXPECT_EQ(changes, 2) << "the typing, then the rewrite: " << box->Text();
+    EXPECT_EQ(box->Text().find('x'), std::string::npos);
+    Advance(1000);
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(VclTest, UserEditsRaiseChangeAndReadBackByteForByte)
@@ -443,6 +474,7 @@ SleepRun PlaySleepCase(TForm* form, const SleepCase& row, bool sleeping)
 
 TEST_F(VclTest, IdleTimersSleepAndWakeInPhase)
 {
+    const RealSleep sleep;
     for (const SleepCase& row : kSleepCases) {
         SCOPED_TRACE(row.name);
         const SleepRun asleep = PlaySleepCase(form, row, true);
@@ -461,6 +493,7 @@ TEST_F(VclTest, IdleTimersSleepAndWakeInPhase)
 
 TEST_F(VclTest, NothingIsDueWhileEveryTimerSleeps)
 {
+    const RealSleep sleep;
     auto* label = Put<TLabel>(form, 8, 8, 100, 20);
     auto* button = Put<TButton>(form, 8, 40, 75, 25);
     auto* timer = new TTimer(form);
@@ -494,6 +527,7 @@ TEST_F(VclTest, NothingIsDueWhileEveryTimerSleeps)
 // slow word and the fast correction come in that one call.
 TEST_F(VclTest, AWakeUpOfTheAlarmSettlesItsFastTimers)
 {
+    const RealSleep sleep;
     auto* status = Put<TLabel>(form, 8, 8, 100, 20);
     auto* fast = new TTimer(form);
     fast->SetInterval(1);
@@ -518,6 +552,177 @@ TEST_F(VclTest, AWakeUpOfTheAlarmSettlesItsFastTimers)
         EXPECT_EQ(status->Caption(), "full");
         EXPECT_TRUE(fast->Asleep()) << "the fast timer did not confirm its correction";
     }
+}
+
+// A handler may destroy its own timer, or another one due in the same
+// wake-up; the timers left go on.
+TEST_F(VclTest, AHandlerMayDestroyTimers)
+{
+    const struct {
+        const char* what;
+        unsigned interval;
+        bool other; // the handler destroys the other timer, not its own
+    } cases[] = {{"its own, slow", 30, false}, {"its own, fast", 1, false}, {"the next one due", 30, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* label = Put<TLabel>(form, 8, 8, 100, 20);
+        auto* doomed = new TTimer(form);
+        auto* other = new TTimer(form);
+        auto* survivor = new TTimer(form);
+        doomed->SetInterval(c.interval);
+        other->SetInterval(c.interval);
+        survivor->SetInterval(20);
+        int survivorTicks = 0, doomedTicks = 0;
+        TTimer* victim = c.other ? other : doomed;
+        doomed->OnTimer = [&, victim](TObject*) mutable {
+            ++doomedTicks;
+            label->SetCaption(std::to_string(doomedTicks)); // a write: settling comes next
+            if (victim) delete victim;
+            victim = nullptr;
+        };
+        other->OnTimer = [&](TObject*) { label->SetCaption("other"); };
+        survivor->OnTimer = [&](TObject*) { label->SetCaption("s" + std::to_string(++survivorTicks)); };
+        Advance(200);
+        EXPECT_GE(survivorTicks, 9);
+        if (c.other) {
+            EXPECT_GE(doomedTicks, 2);
+            delete doomed;
+        } else {
+            EXPECT_EQ(doomedTicks, 1);
+            delete other;
+        }
+        delete survivor;
+        delete label;
+    }
+}
+
+// The alarm of the back end takes whole milliseconds in an int: a wait is
+// rounded up, never negative, and cut to the longest the alarm takes.
+TEST(Timers, TheAlarmWaitIsRoundedUpAndClampedNotWrapped)
+{
+    const std::int64_t longest = std::numeric_limits<int>::max();
+    const struct {
+        std::int64_t waitUs;
+        std::int64_t ms;
+    } cases[] = {{-5'000, 0}, {0, 0}, {1, 1}, {1'000, 1}, {1'001, 2}, {longest * 1000, longest},
+                 {(longest + 1) * 1000, longest}, {std::int64_t(std::numeric_limits<unsigned>::max()) * 1000, longest}};
+    for (const auto& c : cases) EXPECT_EQ(Scheduler::AlarmDelayMs(1'000'000 + c.waitUs, 1'000'000), c.ms) << c.waitUs;
+}
+
+// On the real clock a timer far in the future is waited for, not fired at
+// once nor dropped: the alarm the back end sets holds.
+TEST_F(VclTest, ATimerBeyondTheAlarmsRangeWaitsOnTheRealClock)
+{
+    auto* label = Put<TLabel>(form, 8, 8, 100, 20);
+    auto* timer = new TTimer(form);
+    timer->SetInterval(std::numeric_limits<unsigned>::max());
+    int ticks = 0;
+    timer->OnTimer = [&](TObject*) { label->SetCaption(std::to_string(++ticks)); };
+    static std::vector<std::string>* warnings = nullptr;
+    std::vector<std::string> heard;
+    warnings = &heard;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        warnings->push_back(m.toStdString());
+    });
+    AppScheduler().UseClock(nullptr);
+    timer->SetEnabled(false);
+    timer->SetEnabled(true);
+    for (int i = 0; i < 20; ++i) Pump();
+    AppScheduler().UseManualClock(&testing_support::Clock());
+    timer->SetEnabled(false);
+    qInstallMessageHandler(previous);
+    warnings = nullptr;
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(heard, std::vector<std::string>{});
+}
+
+// On the real clock, ticks close together share one wake-up: a timer asked
+// for less than the shortest interval may come up to half of that early, any
+// other half a millisecond early; none later than it asked.
+TEST_F(VclTest, OnTheRealClockTicksCloseTogetherShareAWakeUp)
+{
+    auto* label = Put<TLabel>(form, 8, 8, 100, 20);
+    ManualClock real;
+    real.SetUs(testing_support::Clock().NowUs());
+    auto keep = AppScheduler().OnWakeChanged;
+    AppScheduler().OnWakeChanged = nullptr;
+    AppScheduler().UseClock(&real);
+    const struct {
+        unsigned interval;
+        std::int64_t earlyUs; // how long before its due time the wake-up comes
+        bool fires;
+    } cases[] = {{1, 4'500, true}, {1, 4'501, false}, {5, 2'500, true}, {5, 2'501, false}, {20, 500, true}, {20, 501, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.interval) + " ms, " + std::to_string(c.earlyUs) + " us early");
+        auto* timer = new TTimer(form);
+        timer->SetInterval(c.interval);
+        int ticks = 0;
+        timer->OnTimer = [&](TObject*) { label->SetCaption(std::to_string(++ticks)); };
+        real.SetUs(timer->DueUs() - c.earlyUs);
+        AppScheduler().RunDue();
+        EXPECT_EQ(ticks > 0, c.fires);
+        delete timer;
+    }
+    AppScheduler().UseManualClock(&testing_support::Clock());
+    AppScheduler().OnWakeChanged = keep;
+    AppScheduler().Rescheduled();
+}
+
+// What a label is given during one dispatch reaches its widget when the
+// dispatch ends: a word taken back within it never shows.
+TEST_F(VclTest, ALabelShowsWhatItIsGivenWhenTheDispatchEnds)
+{
+    auto* label = Put<TLabel>(form, 8, 8, 100, 20);
+    label->SetCaption("пуста");
+    ShowForm();
+    auto* shown = qobject_cast<QLabel*>(W(label));
+    ASSERT_TRUE(shown);
+    std::vector<std::string> seenInside;
+    Application->Guard([&] {
+        label->SetCaption("заполнена");
+        seenInside.push_back(shown->text().toStdString());
+        label->SetCaption("пуста");
+        seenInside.push_back(shown->text().toStdString());
+        label->SetCaption("заполнена");
+    });
+    EXPECT_EQ(seenInside, (std::vector<std::string>{"пуста", "пуста"}));
+    EXPECT_EQ(shown->text().toStdString(), "заполнена");
+    EXPECT_EQ(shown->width(), label->Width());
+    // Outside any dispatch a write shows at once.
+    label->SetCaption("пуста");
+    EXPECT_EQ(shown->text().toStdString(), "пуста");
+}
+
+// Under verification sleepers still tick, and one that writes broke the
+// sleeping rule: state changed without the class library hearing of it.
+TEST_F(VclTest, VerificationCatchesASleeperThatWrites)
+{
+    auto* label = Put<TLabel>(form, 8, 8, 100, 20);
+    auto* timer = new TTimer(form);
+    timer->SetInterval(1);
+    std::string source = "a";
+    timer->OnTimer = [&](TObject*) { label->SetCaption(source); };
+    std::vector<const TTimer*> broken;
+    auto keep = AppScheduler().OnBrokenSleep;
+    AppScheduler().OnBrokenSleep = [&](const TTimer* t) { broken.push_back(t); };
+    const bool wasVerifying = AppScheduler().Verifying();
+    AppScheduler().SetVerifying(true);
+    ShowForm();
+    Advance(100);
+    ASSERT_TRUE(timer->Asleep());
+    EXPECT_NE(AppScheduler().NextDueUs(), -1) << "a sleeper under verification still ticks";
+
+    source = "b";
+    NoteActivity(); // as every road through the class library does
+    Advance(50);
+    EXPECT_EQ(label->Caption(), "b");
+    EXPECT_TRUE(broken.empty());
+
+    source = "c"; // behind the class library's back
+    Advance(50);
+    EXPECT_EQ(broken, std::vector<const TTimer*>{timer});
+    AppScheduler().SetVerifying(wasVerifying);
+    AppScheduler().OnBrokenSleep = keep;
 }
 
 // 4. Mouse moves ------------------------------------------------------------------------------

@@ -17,6 +17,9 @@ TControl::~TControl()
 {
     // Owned controls go first, while their parent still exists.
     DestroyComponents();
+    // The widget next, while everything it may still ask the control about
+    // (screen readers do, as it goes) is there.
+    peer_.reset();
     if (parent_) {
         auto& list = parent_->controls_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -92,7 +95,14 @@ void TControl::SetText(const std::string& text)
 {
     if (textStale_) Text();
     if (text == text_) return;
+    // Asked again for what it was last given, while it still holds what it
+    // made of that: no change either.
+    if (normalised_ && text == normalised_->asked && text_ == normalised_->held) return;
     text_ = peer_->SetText(text);
+    if (text_ != text)
+        normalised_ = Normalised{text, text_};
+    else
+        normalised_.reset();
     NoteWrite(this, "Text", text_);
     AfterTextWrite();
     Change();
@@ -184,8 +194,14 @@ void TControl::UserClick()
 
 void TControl::UserChangedText()
 {
-    textStale_ = true;
     NoteActivity();
+    // Input that reached a control taking none (behind a modal window, by a
+    // road the window system does not block) is undone.
+    if (!TakesInput() && !textStale_) {
+        peer_->SetText(text_);
+        return;
+    }
+    textStale_ = true;
     Application->Guard([&] { Change(); });
 }
 
@@ -264,7 +280,9 @@ bool TControl::TakesInput() const
 {
     for (const TControl* c = this; c; c = c->parent_)
         if (!c->visible_ || !c->enabled_) return false;
-    // While a window is modal the others take no input.
+    // While a window is modal the others take no input; while the error box
+    // is up, none does.
+    if (Application && Application->ShowingError()) return false;
     const TForm* form = ParentForm();
     if (Application && !(form && form->Modal()))
         for (TComponent* c : Application->Components())
@@ -422,6 +440,10 @@ void TRadioButton::SetChecked(bool checked)
 void TRadioButton::UserChangedValue(int value)
 {
     NoteActivity();
+    if (!TakesInput()) {
+        peer_->SetChecked(checked_);
+        return;
+    }
     // The user can check a button, never uncheck the last one of a group: a
     // click on the checked button leaves it checked.
     if (value)
@@ -479,6 +501,10 @@ void TTrackBar::SetPosition(int position)
 void TTrackBar::UserChangedValue(int value)
 {
     NoteActivity();
+    if (!TakesInput()) {
+        peer_->SetPosition(position_);
+        return;
+    }
     Application->Guard([&] { SetPosition(value); });
 }
 
@@ -530,6 +556,10 @@ void TTabbedNotebook::Relayout()
 void TTabbedNotebook::UserChangedValue(int value)
 {
     NoteActivity();
+    if (!TakesInput()) {
+        peer_->SetPageIndex(pageIndex_);
+        return;
+    }
     Application->Guard([&] { SetPageIndex(value); });
 }
 

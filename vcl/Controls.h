@@ -2,6 +2,7 @@
 // and the funnels through which the user's input arrives.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,12 @@ private:
     TColor color_ = clBtnFace;
     mutable std::string text_;
     mutable bool textStale_ = false;
+    // The last text asked for and what the widget made of it, while the two
+    // differ (a box that keeps line breaks its own way).
+    struct Normalised {
+        std::string asked, held;
+    };
+    std::optional<Normalised> normalised_;
     std::string accessibleName_;
 
     friend class TWinControl;

@@ -16,7 +16,11 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner)
     Restart();
 }
 
-TTimer::~TTimer() { AppScheduler().Remove(this); }
+TTimer::~TTimer()
+{
+    if (alive_) *alive_ = false;
+    AppScheduler().Remove(this);
+}
 
 void TTimer::Restart()
 {
@@ -57,13 +61,21 @@ void TTimer::Advance(std::int64_t now)
     due_ = next;
 }
 
-void TTimer::RunHandler()
+bool TTimer::RunHandler()
 {
-    inTick_ = true;
+    // The handler may destroy its timer, and the handler with it: it runs
+    // from here and goes back unless it put another in its place.
+    bool alive = true;
+    alive_ = &alive;
+    TNotifyEvent handler = std::move(OnTimer);
+    OnTimer = nullptr;
     Application->Guard([&] {
-        if (OnTimer) OnTimer(this);
+        if (handler) handler(this);
     });
-    inTick_ = false;
+    if (!alive) return false;
+    alive_ = nullptr;
+    if (!OnTimer) OnTimer = std::move(handler);
+    return true;
 }
 
 } // namespace vcl

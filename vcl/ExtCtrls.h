@@ -32,11 +32,14 @@ private:
     void Restart();
     // Moves the due time on past a tick at now.
     void Advance(std::int64_t now);
-    void RunHandler();
+    // False when the handler destroyed the timer.
+    bool RunHandler();
 
     unsigned interval_ = 1000;
     bool enabled_ = true;
     bool inTick_ = false;
+    // While the handler runs: cleared if the timer is destroyed meanwhile.
+    bool* alive_ = nullptr;
     std::int64_t due_ = 0;
     // The scheduler's bookkeeping: creation order, whether a regular tick
     // came since the timer last started, the generation after its last tick

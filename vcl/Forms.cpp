@@ -350,6 +350,11 @@ void TApplication::ShowException(const std::exception& e)
         OnException(text);
     } else {
         Scheduler::NestedLoop loop;
+        ++showingError_;
+        struct Shown {
+            int& count;
+            ~Shown() { --count; }
+        } shown{showingError_};
         TheBackend().ShowError(title_, text);
     }
 }

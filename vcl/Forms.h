@@ -146,6 +146,8 @@ public:
     void HandleException();
     // Tests and embedders may take over the display.
     std::function<void(const std::string& text)> OnException;
+    // Whether the error box is up: no control takes input meanwhile.
+    bool ShowingError() const { return showingError_ > 0; }
 
     // Runs f inside the exception guard every event dispatch uses.
     template <class F>
@@ -170,6 +172,7 @@ private:
     std::string title_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    int showingError_ = 0;
 };
 
 extern TApplication* Application;
@@ -177,5 +180,7 @@ extern TApplication* Application;
 // Sets up the application object for a program started as argv0. The title
 // is the executable's base name.
 void InitApplication(const char* argv0);
+// The end of the run: the application object goes, and its windows with it.
+void DoneApplication();
 
 } // namespace vcl

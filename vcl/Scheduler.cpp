@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 #include "ExtCtrls.h"
 #include "Peer.h"
@@ -21,7 +24,12 @@ std::int64_t SteadyClock::NowUs() const
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-Scheduler::Scheduler() : clock_(&steady_) {}
+Scheduler::Scheduler() : clock_(&steady_)
+{
+#ifdef VCL_VERIFY_SLEEP
+    verifying_ = true;
+#endif
+}
 
 Scheduler& AppScheduler()
 {
@@ -35,6 +43,12 @@ void Scheduler::UseManualClock(ManualClock* clock)
     clock_ = clock ? static_cast<const Clock*>(clock) : &steady_;
 }
 
+void Scheduler::UseClock(const Clock* clock)
+{
+    manual_ = nullptr;
+    clock_ = clock ? clock : &steady_;
+}
+
 void Scheduler::Add(TTimer* t)
 {
     t->seq_ = nextSeq_++;
@@ -46,6 +60,7 @@ void Scheduler::Remove(TTimer* t)
 {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end());
     if (firing_ == t) firing_ = nullptr;
+
     Touch();
     Rescheduled();
 }
@@ -56,11 +71,30 @@ void Scheduler::SetSleeping(bool sleeping)
     sleeping_ = sleeping;
 }
 
+void Scheduler::SetVerifying(bool verifying)
+{
+    verifying_ = verifying;
+    Rescheduled();
+}
+
+int Scheduler::AlarmDelayMs(std::int64_t dueUs, std::int64_t nowUs)
+{
+    // Rounded up: an alarm that came a fraction early would find nothing due.
+    const std::int64_t waitUs = dueUs - nowUs;
+    if (waitUs <= 0) return 0;
+    const std::int64_t ms = waitUs / 1000 + (waitUs % 1000 != 0);
+    return int(std::min<std::int64_t>(ms, std::numeric_limits<int>::max()));
+}
+
+// Whether the timer's ticks are to come: it runs and is awake, or it sleeps
+// under verification.
+bool Scheduler::Scheduled(const TTimer* t) const { return t->Running() && (!t->asleep_ || verifying_); }
+
 std::int64_t Scheduler::NextDueUs() const
 {
     std::int64_t due = -1;
     for (const TTimer* t : timers_)
-        if (t->Running() && !t->asleep_ && (due < 0 || t->DueUs() < due)) due = t->DueUs();
+        if (Scheduled(t) && (due < 0 || t->DueUs() < due)) due = t->DueUs();
     return due;
 }
 
@@ -109,6 +143,7 @@ void Scheduler::Fire(TTimer* t, std::int64_t now, bool regular)
     // entered again.
     if (t->inTick_) return;
     const std::uint64_t before = generation_;
+    const bool slept = t->asleep_;
     const TTimer* outerFiring = firing_;
     const std::int64_t outerDue = firingDue_;
     if (regular) {
@@ -116,12 +151,19 @@ void Scheduler::Fire(TTimer* t, std::int64_t now, bool regular)
         firingDue_ = due;
     }
     ++ticks_;
-    t->RunHandler();
+    t->inTick_ = true;
+    const bool alive = t->RunHandler();
     firing_ = outerFiring;
     firingDue_ = outerDue;
+    // The handler destroyed the timer: nothing of it is left to note.
+    if (!alive) return;
+    t->inTick_ = false;
     if (regular) t->ticked_ = true;
     if (generation_ != before) {
         t->quietGen_ = 0;
+        // Nothing happened since the timer fell asleep, yet its tick wrote:
+        // something changed state behind the class library's back.
+        if (slept) BrokenSleep(t);
         return;
     }
     t->quietGen_ = generation_;
@@ -133,11 +175,19 @@ void Scheduler::Fire(TTimer* t, std::int64_t now, bool regular)
 
 // Fires the timer due first (creation order breaks ties). A handler may
 // change any timer, so the list is searched afresh each time.
+void Scheduler::BrokenSleep(const TTimer* t)
+{
+    if (OnBrokenSleep) return OnBrokenSleep(t);
+    std::fprintf(stderr, "timer %s wrote in a tick while it slept: state changed without NoteActivity()\n",
+                 t->Name().c_str());
+    std::abort();
+}
+
 bool Scheduler::FireEarliestDue(std::int64_t now, bool early)
 {
     TTimer* first = nullptr;
     for (TTimer* t : timers_)
-        if (t->Running() && !t->asleep_ && t->DueUs() <= now + (early ? SlackUs(t) : 0) &&
+        if (Scheduled(t) && t->DueUs() <= now + (early ? SlackUs(t) : 0) &&
             (!first || t->DueUs() < first->DueUs()))
             first = t;
     if (!first) return false;

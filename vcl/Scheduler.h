@@ -93,6 +93,9 @@ public:
     const Clock& GetClock() const { return *clock_; }
     // The manual clock belongs to the caller and must outlive its use here.
     void UseManualClock(ManualClock* clock);
+    // Another clock read as the real one (wake-ups through RunDue, ticks
+    // close together sharing one), or the steady clock again with nullptr.
+    void UseClock(const Clock* clock);
     bool Manual() const { return manual_ != nullptr; }
 
     // Manual clock only: moves time forward, running every tick that falls
@@ -143,6 +146,18 @@ public:
     // On by default; off, every timer ticks at every period.
     void SetSleeping(bool sleeping);
     bool Sleeping() const { return sleeping_; }
+    // Checks the sleeping rule: sleepers still tick at their periods, and a
+    // sleeper's tick that writes anything breaks the rule, which
+    // OnBrokenSleep hears of (without a listener the program stops with a
+    // message). Sleepers stay marked asleep, so everything else runs as it
+    // does when they really sleep. On from the start in builds for testing.
+    void SetVerifying(bool verifying);
+    bool Verifying() const { return verifying_; }
+    std::function<void(const TTimer* timer)> OnBrokenSleep;
+    // The wait for a due time in whole milliseconds, as a toolkit's alarm
+    // takes it: never negative, and a wait beyond its range is cut to the
+    // longest it can take (the alarm then comes early and is set again).
+    static int AlarmDelayMs(std::int64_t dueUs, std::int64_t nowUs);
     // Timer handlers run so far, for tests and benchmarks.
     std::uint64_t Ticks() const { return ticks_; }
 
@@ -153,9 +168,11 @@ public:
 
 private:
     bool FireEarliestDue(std::int64_t now, bool early);
+    bool Scheduled(const TTimer* t) const;
     // Runs a timer's handler and notes whether it wrote anything.
     void Fire(TTimer* t, std::int64_t now, bool regular);
     void Settle(std::int64_t now);
+    void BrokenSleep(const TTimer* t);
     void WakeAll();
 
     SteadyClock steady_;
@@ -168,6 +185,8 @@ private:
     std::uint64_t nextSeq_ = 0;
     bool anyAsleep_ = false;
     bool sleeping_ = true;
+    bool verifying_ = false;
+
     // The timer whose regular tick runs now, and the time that tick was due.
     const TTimer* firing_ = nullptr;
     std::int64_t firingDue_ = 0;

@@ -34,6 +34,17 @@ void Key(const vcl::TControl* c, int key, Qt::KeyboardModifiers mods = Qt::NoMod
 // focused child.
 void Type(const vcl::TControl* c, const std::string& utf8);
 
+// Sleepers really sleep while one of these lives: for the tests of sleeping
+// itself, which count ticks and wake-ups. Everywhere else they tick under
+// verification, so that every test also checks the sleeping rule.
+struct RealSleep {
+    RealSleep() : verifying(vcl::AppScheduler().Verifying()) { vcl::AppScheduler().SetVerifying(false); }
+    ~RealSleep() { vcl::AppScheduler().SetVerifying(verifying); }
+    RealSleep(const RealSleep&) = delete;
+    RealSleep& operator=(const RealSleep&) = delete;
+    bool verifying;
+};
+
 // Runs f at the next turn of whatever event loop is running, e.g. inside a
 // modal window that is about to open.
 void Queue(std::function<void()> f);

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <cstdio>
 
+#include "ExtCtrls.h"
 #include "Fixture.h"
 
 namespace {
@@ -26,5 +27,11 @@ int main(int argc, char** argv)
     standard = qInstallMessageHandler(QuietRaise);
     vcl::InitApplication("zelmora");
     vcl::AppScheduler().UseManualClock(&testing_support::Clock());
+    // Every test is also a check of the sleeping rule: a state change that
+    // does not go through the class library (or NoteActivity()) fails it.
+    vcl::AppScheduler().SetVerifying(true);
+    vcl::AppScheduler().OnBrokenSleep = [](const vcl::TTimer* timer) {
+        ADD_FAILURE() << "timer " << timer->Name() << " wrote in a tick while it slept: state changed without NoteActivity()";
+    };
     return RUN_ALL_TESTS();
 }

@@ -1,14 +1,15 @@
 // What screen readers see, through Qt's accessibility (AT-SPI on Linux): the
 // class library's controls under the names, roles and presses it gives them,
-// and only the controls it offers. Qt's own interfaces serve the edit box
-// and the sliders, which need nothing more; they take the names the peers
-// put into the widgets.
+// and only the controls it offers. Qt's own interface serves the sliders,
+// which need nothing more; they take the names the peers put into the
+// widgets.
 #include <QAccessible>
 #include <QAccessibleApplication>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -104,41 +105,134 @@ void ShownTexts(const TControl* c, std::string& out)
     }
 }
 
+// The text of a box as a screen reader reads and edits it, whichever of the
+// two editor widgets holds it. Edits go in as the user's typing does, so
+// they reach the control through its change funnel.
+class TextBox {
+public:
+    explicit TextBox(QWidget* w) : plain_(qobject_cast<QPlainTextEdit*>(w)), line_(qobject_cast<QLineEdit*>(w)) {}
+    explicit operator bool() const { return plain_ || line_; }
+    bool ReadOnly() const { return plain_ ? plain_->isReadOnly() : line_->isReadOnly(); }
+    bool MultiLine() const { return plain_ != nullptr; }
+    QString All() const { return plain_ ? plain_->toPlainText() : line_->text(); }
+    int Cursor() const { return plain_ ? plain_->textCursor().position() : line_->cursorPosition(); }
+    bool Selection(int& start, int& end) const
+    {
+        if (plain_) {
+            const QTextCursor c = plain_->textCursor();
+            start = c.selectionStart();
+            end = c.selectionEnd();
+            return c.hasSelection();
+        }
+        start = line_->selectionStart();
+        end = line_->selectionEnd();
+        return line_->hasSelectedText();
+    }
+    // The cursor at end, the selection reaching back to start.
+    void Select(int start, int end)
+    {
+        start = Clamp(start);
+        end = Clamp(end);
+        if (plain_) return plain_->setTextCursor(Range(start, end));
+        if (start == end) return line_->setCursorPosition(end);
+        line_->setSelection(start, end - start);
+    }
+    void Replace(int start, int end, const QString& text)
+    {
+        if (plain_) return Range(Clamp(start), Clamp(end)).insertText(text);
+        Select(start, end);
+        line_->insert(text);
+    }
+    QRect CharacterRect(int offset) const
+    {
+        const QString all = All();
+        const int width = offset >= 0 && offset < all.size() ? Metrics().horizontalAdvance(all.at(offset)) : 0;
+        if (plain_) {
+            QRect r = plain_->cursorRect(Range(Clamp(offset), Clamp(offset)));
+            r.setWidth(width);
+            return r.translated(plain_->viewport()->mapToGlobal(QPoint(0, 0)));
+        }
+        // Measured from the cursor, the one place the box tells.
+        struct Peek : QLineEdit {
+            using QLineEdit::cursorRect;
+        };
+        const QRect atCursor = (line_->*(&Peek::cursorRect))();
+        const int cursor = line_->cursorPosition();
+        const int dx = Metrics().horizontalAdvance(all.left(Clamp(offset))) - Metrics().horizontalAdvance(all.left(cursor));
+        return QRect(line_->mapToGlobal(QPoint(atCursor.center().x() + dx, atCursor.top())), QSize(width, atCursor.height()));
+    }
+    int OffsetAt(const QPoint& global) const
+    {
+        if (plain_) return plain_->cursorForPosition(plain_->viewport()->mapFromGlobal(global)).position();
+        return line_->cursorPositionAt(line_->mapFromGlobal(global));
+    }
+    void ScrollTo(int offset)
+    {
+        if (!plain_) return;
+        const QTextCursor keep = plain_->textCursor();
+        plain_->setTextCursor(Range(offset, offset));
+        plain_->ensureCursorVisible();
+        plain_->setTextCursor(keep);
+    }
+
+private:
+    QFontMetrics Metrics() const { return plain_ ? plain_->fontMetrics() : line_->fontMetrics(); }
+    int Clamp(int offset) const
+    {
+        const int last = plain_ ? plain_->document()->characterCount() - 1 : int(line_->text().size());
+        return std::clamp(offset, 0, std::max(0, last));
+    }
+    QTextCursor Range(int start, int end) const
+    {
+        QTextCursor c(plain_->document());
+        c.setPosition(start);
+        c.setPosition(end, QTextCursor::KeepAnchor);
+        return c;
+    }
+    QPlainTextEdit* plain_;
+    QLineEdit* line_;
+};
+
 // Every widget of a control built on a plain widget, a push button, a group
-// box or a plain-text editor. The control may still be under construction
-// when Qt first asks (a caption written by a constructor), so everything
-// that depends on its kind is decided when asked.
+// box or an editor. The control may still be under construction when Qt
+// first asks (a caption written by a constructor), and a widget outlives its
+// control for a moment as it goes, so the control is looked up, and
+// everything that depends on its kind decided, when asked.
 class ControlAccessible : public QAccessibleWidget,
                           public QAccessibleTextInterface,
                           public QAccessibleEditableTextInterface {
 public:
-    ControlAccessible(QWidget* w, TControl* c) : QAccessibleWidget(w), control_(c) {}
+    explicit ControlAccessible(QWidget* w) : QAccessibleWidget(w) {}
 
     QAccessible::Role role() const override
     {
-        if (auto* form = dynamic_cast<const TForm*>(control_)) return form->Modal() ? QAccessible::Dialog : QAccessible::Window;
-        if (dynamic_cast<const TButton*>(control_)) return QAccessible::PushButton;
+        const TControl* c = Control();
+        if (auto* form = dynamic_cast<const TForm*>(c)) return form->Modal() ? QAccessible::Dialog : QAccessible::Window;
+        if (dynamic_cast<const TButton*>(c)) return QAccessible::PushButton;
         // Qt would call a radio button that is not auto-exclusive a check box.
-        if (dynamic_cast<const TRadioButton*>(control_)) return QAccessible::RadioButton;
-        if (dynamic_cast<const TLabel*>(control_) || dynamic_cast<const TStaticText*>(control_)) return QAccessible::StaticText;
-        if (Editor()) return QAccessible::EditableText;
-        if (dynamic_cast<const TGroupBox*>(control_)) return QAccessible::Grouping;
-        if (dynamic_cast<const TTabbedNotebook*>(control_)) return QAccessible::Grouping;
-        if (dynamic_cast<const TTabPage*>(control_)) return QAccessible::Pane;
+        if (dynamic_cast<const TRadioButton*>(c)) return QAccessible::RadioButton;
+        if (dynamic_cast<const TLabel*>(c) || dynamic_cast<const TStaticText*>(c)) return QAccessible::StaticText;
+        if (Box()) return QAccessible::EditableText;
+        if (dynamic_cast<const TGroupBox*>(c)) return QAccessible::Grouping;
+        if (dynamic_cast<const TTabbedNotebook*>(c)) return QAccessible::Grouping;
+        if (dynamic_cast<const TTabPage*>(c)) return QAccessible::Pane;
         return QAccessibleWidget::role();
     }
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name) return Q(control_->AccessibleName());
-        if (t == QAccessible::Value && Editor()) return All();
-        if (auto* form = dynamic_cast<const TForm*>(control_); form && form->Modal() && t == QAccessible::Description) {
+        const TControl* c = Control();
+        if (t == QAccessible::Name && c) return Q(c->AccessibleName());
+        if (t == QAccessible::Value && Box()) return Box().All();
+        if (auto* form = dynamic_cast<const TForm*>(c); form && form->Modal() && t == QAccessible::Description) {
             std::string texts;
             ShownTexts(form, texts);
             return Q(texts);
         }
         return QAccessibleWidget::text(t);
     }
+    // Values go in through the text interface, which asks the control.
+    void setText(QAccessible::Text, const QString&) override {}
 
     QAccessibleInterface* parent() const override
     {
@@ -148,15 +242,18 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        if (auto* form = dynamic_cast<const TForm*>(control_)) s.modal = form->Modal();
-        if (auto* button = dynamic_cast<const TButton*>(control_)) s.defaultButton = button->Default();
-        if (auto* radio = dynamic_cast<const TRadioButton*>(control_)) {
+        const TControl* c = Control();
+        if (auto* form = dynamic_cast<const TForm*>(c)) s.modal = form->Modal();
+        if (auto* button = dynamic_cast<const TButton*>(c)) s.defaultButton = button->Default();
+        if (auto* radio = dynamic_cast<const TRadioButton*>(c)) {
             s.checkable = true;
             s.checked = radio->Checked();
         }
-        if (Editor()) {
-            s.editable = !Editor()->isReadOnly();
-            s.multiLine = true;
+        if (const TextBox box = Box()) {
+            // A box behind a modal window takes no edit: it says so.
+            s.editable = Editable();
+            s.readOnly = !s.editable;
+            s.multiLine = box.MultiLine();
         }
         return s;
     }
@@ -178,8 +275,8 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType t) override
     {
-        if (Editor() && t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-        if (Editor() && t == QAccessible::EditableTextInterface) return static_cast<QAccessibleEditableTextInterface*>(this);
+        if (Box() && t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        if (Box() && t == QAccessible::EditableTextInterface) return static_cast<QAccessibleEditableTextInterface*>(this);
         return QAccessibleWidget::interface_cast(t);
     }
 
@@ -197,101 +294,105 @@ public:
             QAccessibleWidget::doAction(name);
             return;
         }
-        TControl* c = control_;
-        QMetaObject::invokeMethod(widget(), [c] { c->UserPress(); }, Qt::QueuedConnection);
+        QPointer<QWidget> w = widget();
+        QMetaObject::invokeMethod(
+            widget(), [w] {
+                if (TControl* c = w ? PropertyOf(w) : nullptr) c->UserPress();
+            },
+            Qt::QueuedConnection);
     }
 
     // The editor's text --------------------------------------------------------
     void selection(int index, int* start, int* end) const override
     {
         *start = *end = 0;
-        const QTextCursor c = Editor()->textCursor();
-        if (index == 0 && c.hasSelection()) {
-            *start = c.selectionStart();
-            *end = c.selectionEnd();
+        int s = 0, e = 0;
+        if (index == 0 && Box().Selection(s, e)) {
+            *start = s;
+            *end = e;
         }
     }
-    int selectionCount() const override { return Editor()->textCursor().hasSelection() ? 1 : 0; }
+    int selectionCount() const override
+    {
+        int s = 0, e = 0;
+        return Box().Selection(s, e) ? 1 : 0;
+    }
     void addSelection(int start, int end) override { setSelection(0, start, end); }
     void removeSelection(int index) override
     {
-        if (index != 0) return;
-        QTextCursor c = Editor()->textCursor();
-        c.clearSelection();
-        Editor()->setTextCursor(c);
+        if (index == 0) Box().Select(Box().Cursor(), Box().Cursor());
     }
     void setSelection(int index, int start, int end) override
     {
-        if (index != 0) return;
-        Editor()->setTextCursor(Range(start, end));
+        if (index == 0) Box().Select(start, end);
     }
-    int cursorPosition() const override { return Editor()->textCursor().position(); }
-    void setCursorPosition(int position) override { Editor()->setTextCursor(Range(position, position)); }
-    QString text(int start, int end) const override { return All().mid(start, end - start); }
-    int characterCount() const override { return int(All().size()); }
-    QRect characterRect(int offset) const override
-    {
-        QRect r = Editor()->cursorRect(Range(offset, offset));
-        const QString all = All();
-        if (offset >= 0 && offset < all.size()) r.setWidth(Editor()->fontMetrics().horizontalAdvance(all.at(offset)));
-        return r.translated(Editor()->viewport()->mapToGlobal(QPoint(0, 0)));
-    }
-    int offsetAtPoint(const QPoint& point) const override
-    {
-        return Editor()->cursorForPosition(Editor()->viewport()->mapFromGlobal(point)).position();
-    }
-    void scrollToSubstring(int start, int) override
-    {
-        const QTextCursor keep = Editor()->textCursor();
-        Editor()->setTextCursor(Range(start, start));
-        Editor()->ensureCursorVisible();
-        Editor()->setTextCursor(keep);
-    }
+    int cursorPosition() const override { return Box().Cursor(); }
+    void setCursorPosition(int position) override { Box().Select(position, position); }
+    QString text(int start, int end) const override { return Box().All().mid(start, end - start); }
+    int characterCount() const override { return int(Box().All().size()); }
+    QRect characterRect(int offset) const override { return Box().CharacterRect(offset); }
+    int offsetAtPoint(const QPoint& point) const override { return Box().OffsetAt(point); }
+    void scrollToSubstring(int start, int) override { Box().ScrollTo(start); }
     QString attributes(int, int* start, int* end) const override
     {
         *start = 0;
         *end = characterCount();
         return QString();
     }
-    // Edits arrive as the user's typing does, through the change funnel.
-    void deleteText(int start, int end) override { Range(start, end).removeSelectedText(); }
-    void insertText(int offset, const QString& text) override { Range(offset, offset).insertText(text); }
-    void replaceText(int start, int end, const QString& text) override { Range(start, end).insertText(text); }
-
-private:
-    QPlainTextEdit* Editor() const { return qobject_cast<QPlainTextEdit*>(widget()); }
-    bool Leaf() const { return Editor() || qobject_cast<QAbstractButton*>(widget()) || qobject_cast<QLabel*>(widget()); }
-    bool Pressable() const { return dynamic_cast<const TButton*>(control_) || dynamic_cast<const TRadioButton*>(control_); }
-    QString All() const { return Editor()->toPlainText(); }
-    QTextCursor Range(int start, int end) const
+    // Edits obey the rules of the user's own input: none reaches a box that
+    // is hidden, disabled or behind a modal window.
+    void deleteText(int start, int end) override
     {
-        QTextCursor c(Editor()->document());
-        const int last = c.document()->characterCount() - 1;
-        c.setPosition(std::clamp(start, 0, last));
-        c.setPosition(std::clamp(end, 0, last), QTextCursor::KeepAnchor);
-        return c;
+        if (Editable()) Box().Replace(start, end, QString());
+    }
+    void insertText(int offset, const QString& text) override
+    {
+        if (Editable()) Box().Replace(offset, offset, text);
+    }
+    void replaceText(int start, int end, const QString& text) override
+    {
+        if (Editable()) Box().Replace(start, end, text);
     }
 
-    TControl* control_;
+private:
+    TControl* Control() const
+    {
+        QWidget* w = widget();
+        return w ? PropertyOf(w) : nullptr;
+    }
+    TextBox Box() const { return TextBox(widget()); }
+    bool Editable() const
+    {
+        const TControl* c = Control();
+        return c && c->TakesInput() && !Box().ReadOnly();
+    }
+    bool Leaf() const { return Box() || qobject_cast<QAbstractButton*>(widget()) || qobject_cast<QLabel*>(widget()); }
+    bool Pressable() const
+    {
+        const TControl* c = Control();
+        return dynamic_cast<const TButton*>(c) || dynamic_cast<const TRadioButton*>(c);
+    }
 };
 
 // The notebook's row of tabs, each tab a press that shows its page. Qt's own
 // interface for a tab bar would also offer its hidden scroll buttons.
 class TabListAccessible : public QAccessibleWidget {
 public:
-    TabListAccessible(QWidget* w, TControl* notebook) : QAccessibleWidget(w), notebook_(notebook) {}
+    explicit TabListAccessible(QWidget* w) : QAccessibleWidget(w) {}
     ~TabListAccessible() override
     {
         for (QAccessible::Id id : tabs_) QAccessible::deleteAccessibleInterface(id);
     }
 
     QTabBar* Bar() const { return static_cast<QTabBar*>(widget()); }
-    TControl* Notebook() const { return notebook_; }
+    // Nothing once the notebook has gone.
+    TControl* Notebook() const { return widget() ? PropertyOf(widget()) : nullptr; }
 
     QAccessible::Role role() const override { return QAccessible::PageTabList; }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? Q(notebook_->AccessibleName()) : QAccessibleWidget::text(t);
+        const TControl* notebook = Notebook();
+        return t == QAccessible::Name && notebook ? Q(notebook->AccessibleName()) : QAccessibleWidget::text(t);
     }
     QAccessibleInterface* parent() const override { return OfferedParent(widget()); }
     int childCount() const override { return Bar()->count(); }
@@ -310,7 +411,6 @@ public:
     }
 
 private:
-    TControl* notebook_;
     mutable std::vector<QAccessible::Id> tabs_;
 };
 
@@ -362,11 +462,11 @@ public:
     void doAction(const QString& name) override
     {
         if (name != pressAction()) return;
-        TControl* notebook = list_->Notebook();
+        QPointer<QWidget> bar = list_->Bar();
         const int index = index_;
         QMetaObject::invokeMethod(
-            list_->Bar(), [notebook, index] {
-                if (notebook->TakesInput()) notebook->UserChangedValue(index);
+            bar, [bar, index] {
+                if (TControl* notebook = bar ? PropertyOf(bar) : nullptr) notebook->UserChangedValue(index);
             },
             Qt::QueuedConnection);
     }
@@ -462,13 +562,15 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
     if (object == qApp) return new ApplicationAccessible;
     if (!object || !object->isWidgetType()) return nullptr;
     auto* w = static_cast<QWidget*>(object);
-    if (TControl* notebook = PropertyOf(w); notebook && qobject_cast<QTabBar*>(w)) return new TabListAccessible(w, notebook);
+    if (PropertyOf(w) && qobject_cast<QTabBar*>(w)) return new TabListAccessible(w);
     TControl* c = OwnControl(w);
     if (!c) return nullptr;
-    // The edit box and the sliders keep Qt's interfaces, which serve them well.
+    // The sliders keep Qt's interface, which serves them well; their values
+    // go through the control's funnel, which asks whether it takes input.
     const bool ours = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
-                      qobject_cast<QGroupBox*>(w) || qstrcmp(w->metaObject()->className(), "QWidget") == 0;
-    return ours ? new ControlAccessible(w, c) : nullptr;
+                      qobject_cast<QLineEdit*>(w) || qobject_cast<QGroupBox*>(w) ||
+                      qstrcmp(w->metaObject()->className(), "QWidget") == 0;
+    return ours ? new ControlAccessible(w) : nullptr;
 }
 
 } // namespace

@@ -164,8 +164,7 @@ private:
             alarm_.stop();
             return;
         }
-        const std::int64_t waitUs = due - AppScheduler().GetClock().NowUs();
-        alarm_.start(int(std::max<std::int64_t>(0, (waitUs + 999) / 1000)));
+        alarm_.start(Scheduler::AlarmDelayMs(due, AppScheduler().GetClock().NowUs()));
     }
     QTimer alarm_;
 };
@@ -225,6 +224,8 @@ bool& ListeningForTests()
     static bool on = false;
     return on;
 }
+
+QtBackend* backend = nullptr;
 
 QTranslator& QtTexts()
 {
@@ -382,14 +383,24 @@ void InitApplication(const char* argv0)
         SetDecimalSeparator(lc->decimal_point[0]);
     std::setlocale(LC_NUMERIC, "C");
 
-    static qt::QtBackend* backend = nullptr;
-    if (!backend) {
-        backend = new qt::QtBackend;
-        SetBackend(backend);
+    if (!qt::backend) {
+        qt::backend = new qt::QtBackend;
+        SetBackend(qt::backend);
     }
     if (!Application) Application = new TApplication;
     Application->SetTitle(name);
-    if (&MAINICON) backend->SetIcon(MAINICON);
+    if (&MAINICON) qt::backend->SetIcon(MAINICON);
+}
+
+void DoneApplication()
+{
+    // The windows go with the application object, last created first, while
+    // the toolkit they live in is still there.
+    delete Application;
+    SetBackend(nullptr);
+    delete qt::backend;
+    qt::backend = nullptr;
+    delete QApplication::instance();
 }
 
 } // namespace vcl

@@ -39,7 +39,16 @@ public:
         w_->setAttribute(Qt::WA_NoMousePropagation);
         w_->installEventFilter(&MouseFunnel());
     }
-    ~QtPeer() override { delete w_.data(); }
+    ~QtPeer() override
+    {
+        // What still reaches the widget as it goes (a screen reader's
+        // questions, a signal) no longer reaches the control.
+        if (w_) {
+            Forget(w_);
+            for (QWidget* part : w_->findChildren<QWidget*>()) Forget(part);
+        }
+        delete w_.data();
+    }
 
     QWidget* Widget() const { return w_.data(); }
 
@@ -108,6 +117,12 @@ public:
 
 protected:
     virtual void WriteText(const QString& text) { w_->setWindowTitle(text); }
+    void Forget(QWidget* w) const
+    {
+        if (w->property(kControlProperty).value<void*>() != control_) return;
+        w->setProperty(kControlProperty, QVariant());
+        w->blockSignals(true);
+    }
     virtual QString ReadText() { return w_->windowTitle(); }
     virtual QPalette::ColorRole BackgroundRole() const { return QPalette::Window; }
 
