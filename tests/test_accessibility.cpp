@@ -365,6 +365,67 @@ TEST_F(Screen, ModalWindowsAreDialogsAndHiddenWindowsAreNotOffered)
     EXPECT_EQ(Cells.CellText[3], "");
 }
 
+TEST_F(Screen, MultiLineBoxesReadLineByLineAsShown)
+{
+    Start();
+    Form1->BitBtn12->Click();
+    Press(Find(Form2, QAccessible::PageTab, "Управление"));
+    Advance(vcl::MinTimerInterval); // the help text
+    QAccessibleInterface* help = Find(Form2, QAccessible::EditableText, "Справка");
+    ASSERT_TRUE(help && help->textInterface());
+    QAccessibleTextInterface* text = help->textInterface();
+    const QString all = text->text(0, text->characterCount());
+    // Walking line after line gives the whole text back, in lines that fit
+    // the box, each found again from any offset inside it.
+    QString joined;
+    int lines = 0, start = 0, end = 0;
+    QString line = text->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
+    while (!line.isEmpty() && lines < 100) {
+        EXPECT_EQ(start, joined.size());
+        EXPECT_LT(line.size(), 80) << line.toStdString();
+        int s2 = 0, e2 = 0;
+        EXPECT_EQ(text->textAtOffset((start + end) / 2, QAccessible::LineBoundary, &s2, &e2), line);
+        if (lines > 0) {
+            int s3 = 0, e3 = 0;
+            text->textBeforeOffset(start, QAccessible::LineBoundary, &s3, &e3);
+            EXPECT_EQ(e3, start);
+        }
+        joined += line;
+        ++lines;
+        line = text->textAfterOffset(start, QAccessible::LineBoundary, &start, &end);
+    }
+    EXPECT_EQ(joined, all);
+    EXPECT_GT(all.size(), 500);
+    EXPECT_GT(lines, 5);
+
+    // A paragraph break ends a line too.
+    QAccessibleInterface* editor = Find(Form1, QAccessible::EditableText, "Текст ячейки");
+    Form1->RichEdit1->SetText("раз\nдва");
+    EXPECT_EQ(editor->textInterface()->textAtOffset(1, QAccessible::LineBoundary, &start, &end), "раз\n");
+    EXPECT_EQ(editor->textInterface()->textAfterOffset(1, QAccessible::LineBoundary, &start, &end), "два");
+}
+
+TEST_F(Screen, RadioButtonsAreOfferedInTheirGroupsInScreenOrder)
+{
+    Start();
+    Form1->BitBtn12->Click();
+    Press(Find(Form2, QAccessible::PageTab, "Режимы"));
+    const auto radios = [](const char* group) {
+        std::vector<std::string> names;
+        QAccessibleInterface* box = Find(Form2, QAccessible::Grouping, group);
+        for (int i = 0; box && i < box->childCount(); ++i)
+            if (box->child(i)->role() == QAccessible::RadioButton) names.push_back(Name(box->child(i)));
+        return names;
+    };
+    EXPECT_EQ(radios("Режим"),
+              (std::vector<std::string>{"быстрое занесение", "быстрое чтение", "быстрое закопирование", "отменить всё"}));
+    Press(Find(Form2, QAccessible::PageTab, "Очистка"));
+    Form2->RadioButton6->SetChecked(true);
+    Advance(vcl::MinTimerInterval);
+    EXPECT_EQ(radios("Номер ячейки"), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(radios("Какие ячейки"), (std::vector<std::string>{"все яйчейки", "выбрать", "данную"}));
+}
+
 // While a screen reader listens: the lines heard and the accessibility
 // events sent.
 class Listening {

@@ -10,11 +10,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QWindow>
 
 #include <algorithm>
@@ -67,10 +70,23 @@ void Offer(const QWidget* w, QList<QWidget*>& offered)
     }
 }
 
+// Radio buttons are offered in the order they are seen, column by column,
+// whatever order they were made in; the other children keep theirs.
 QList<QWidget*> OfferedChildren(const QWidget* w)
 {
     QList<QWidget*> offered;
     Offer(w, offered);
+    QList<int> places;
+    QList<QWidget*> radios;
+    for (int i = 0; i < offered.size(); ++i)
+        if (dynamic_cast<const TRadioButton*>(OwnControl(offered[i]))) {
+            places.append(i);
+            radios.append(offered[i]);
+        }
+    std::stable_sort(radios.begin(), radios.end(), [](const QWidget* a, const QWidget* b) {
+        return std::pair(a->x(), a->y()) < std::pair(b->x(), b->y());
+    });
+    for (int i = 0; i < places.size(); ++i) offered[places[i]] = radios[i];
     return offered;
 }
 
@@ -165,6 +181,25 @@ public:
     {
         if (plain_) return plain_->cursorForPosition(plain_->viewport()->mapFromGlobal(global)).position();
         return line_->cursorPositionAt(line_->mapFromGlobal(global));
+    }
+    // The line of a multi-line box as it shows it, wrapped at its width:
+    // [start, end), the line break that ends a paragraph included.
+    bool Line(int offset, int& start, int& end) const
+    {
+        if (!plain_) return false;
+        QTextDocument* doc = plain_->document();
+        const int at = Clamp(offset);
+        const QTextBlock block = doc->findBlock(at);
+        if (!block.isValid()) return false;
+        if (auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout())) layout->ensureBlockLayout(block);
+        const QTextLayout* lines = block.layout();
+        if (!lines || lines->lineCount() == 0) return false;
+        const QTextLine line = lines->lineForTextPosition(at - block.position());
+        if (!line.isValid()) return false;
+        start = block.position() + line.textStart();
+        end = start + line.textLength();
+        if (line.lineNumber() == lines->lineCount() - 1 && block.next().isValid()) end = block.next().position();
+        return true;
     }
     void ScrollTo(int offset)
     {
@@ -330,6 +365,31 @@ public:
     void setCursorPosition(int position) override { Box().Select(position, position); }
     QString text(int start, int end) const override { return Box().All().mid(start, end - start); }
     int characterCount() const override { return int(Box().All().size()); }
+    // Lines are the lines on the screen, not paragraphs: a screen reader
+    // reading line by line reads what the eye does.
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        if (type == QAccessible::LineBoundary && Box().Line(offset, *start, *end)) return text(*start, *end);
+        return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        int s = 0, e = 0;
+        if (type != QAccessible::LineBoundary || !Box().Line(offset, s, e))
+            return QAccessibleTextInterface::textBeforeOffset(offset, type, start, end);
+        *start = *end = s;
+        if (s == 0 || !Box().Line(s - 1, *start, *end)) return QString();
+        return text(*start, *end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        int s = 0, e = 0;
+        if (type != QAccessible::LineBoundary || !Box().Line(offset, s, e))
+            return QAccessibleTextInterface::textAfterOffset(offset, type, start, end);
+        *start = *end = e;
+        if (e >= characterCount() || !Box().Line(e, *start, *end)) return QString();
+        return text(*start, *end);
+    }
     QRect characterRect(int offset) const override { return Box().CharacterRect(offset); }
     int offsetAtPoint(const QPoint& point) const override { return Box().OffsetAt(point); }
     void scrollToSubstring(int start, int) override { Box().ScrollTo(start); }
