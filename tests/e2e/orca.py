@@ -19,12 +19,12 @@ import harness
 # so it is started past that check, and is the test's alone to end. Its
 # speech log is written as it speaks.
 _LAUNCHER = r"""
-import importlib.machinery, importlib.util, logging, sys
+import logging, sys, types
 log_path = sys.argv.pop(1)
-loader = importlib.machinery.SourceFileLoader("orca_launcher", "/usr/bin/orca")
-spec = importlib.util.spec_from_loader("orca_launcher", loader)
-launcher = importlib.util.module_from_spec(spec)
-loader.exec_module(launcher)
+launcher = types.ModuleType("orca_launcher")
+launcher.__file__ = "/usr/bin/orca"
+with open(launcher.__file__, encoding="utf-8") as f:
+    exec(compile(f.read(), launcher.__file__, "exec"), launcher.__dict__)
 launcher.otherOrcas = lambda: []
 handler = logging.FileHandler(log_path, encoding="utf-8")
 handler.setFormatter(logging.Formatter("%(message)s"))
