@@ -37,9 +37,9 @@ def focus_name(app):
     return acc.name if acc is not None and not isinstance(acc, str) else None
 
 
-def tab_to(display, reader, app, name, key="Tab", most=20):
+def tab_to(display, reader, app, name, key="Tab", most=20, heard=True):
     """Presses the key until the focus is on the control named `name`, and
-    Orca has said so."""
+    Orca has said so (when `heard`)."""
     for _ in range(most):
         before = focus_name(app)
         reader.mark()
@@ -47,7 +47,8 @@ def tab_to(display, reader, app, name, key="Tab", most=20):
         now = harness.wait_until(lambda: (lambda n: n if n and n != before else None)(focus_name(app)),
                                  f"the focus to move on from {before!r} with {key}")
         if now == name:
-            reader.wait_said(rf"^{re.escape(name)} ", f"the name of the focused {name!r}")
+            if heard:
+                reader.wait_said(rf"^{re.escape(name)} ", f"the name of the focused {name!r}")
             return
     raise harness.E2EError(f"{key} never reached {name!r}")
 
@@ -172,6 +173,28 @@ def playback_by_keys(display):
     heard = [n for n, _ in announced(said)]
     check(all(a != b for a, b in zip(heard, heard[1:])), f"one announcement per step at most: {heard!r} in {said!r}")
     check(len(heard) >= 2, f"the steps are heard: {said!r}")
+
+    # The help box, read line by line as it shows: Down reads the next line
+    # of the box, not the whole paragraph again.
+    reader.mark()
+    display.key("Escape")
+    harness.wait_until(lambda: focus_name(app) == "Stop", "the focus back on Stop")
+    reader.wait_said(r"^настрой-й-й-ики frame", "the settings window again")
+    display.key("ctrl+Tab")
+    display.key("ctrl+Tab")
+    slot = atspi.find(settings, "page tab", "Управление")
+    harness.wait_until(lambda: slot.getState().contains(atspi._pyatspi().STATE_SELECTED), "the help page")
+    tab_to(display, reader, app, "Справка", heard=False)
+    help_text = atspi.text(atspi.find(settings, "text", "Справка"))
+    reader.mark()
+    display.key("Down")
+    try:
+        line = harness.wait_until(
+            lambda: next((u for u in reader.spoken() if len(u.strip()) > 10 and u.strip() in help_text), None),
+            "a line of the help read out")
+    except harness.E2EError:
+        raise harness.E2EError(f"Down read no line of the help: {reader.spoken()!r}") from None
+    check(len(line) < 80, f"Down reads one line of the help, not more: {line!r}")
 
 
 if __name__ == "__main__":
