@@ -34,6 +34,8 @@ std::vector<std::string> TabRing(const TForm* form, int most = 40)
         const TControl* now = FocusedControl();
         if (now == start || !now || (!seen.empty() && seen.front() == NameOf(now))) break;
         EXPECT_EQ(now->ParentForm(), form) << now->Name();
+        // Screen readers are offered whatever holds the focus.
+        EXPECT_TRUE(now->AccessibleShown()) << now->Name();
         seen.push_back(NameOf(now));
     }
     return seen;
