@@ -448,7 +448,7 @@ public:
     static inline int events = 0;
 };
 
-TEST_F(Screen, TheStatusLineIsHeardOnceItHasRestedAndNeverWhileIdle)
+TEST_F(Screen, TheStatusLineIsHeardOncePerChangeAndNeverWhileIdle)
 {
     Listening reader;
     Start();
@@ -495,7 +495,7 @@ TEST_F(Screen, NothingIsWatchedWhileNoScreenReaderListens)
     Form1->BitBtn5->UserClick();
     Advance(1000);
     vcl::AppScheduler().OnWrite = nullptr;
-    // The rest timer never ran.
+    // The live region's timer never ran.
     EXPECT_EQ(writes, std::vector<std::string>{});
 }
 

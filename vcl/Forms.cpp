@@ -229,7 +229,7 @@ void TForm::SetLiveRegion(std::initializer_list<TControl*> parts)
         liveTimer_ = std::make_unique<TTimer>(nullptr);
         liveTimer_->SetEnabled(false);
         liveTimer_->SetInterval(LiveRegionSettleMs);
-        liveTimer_->OnTimer = [this](TObject*) { LiveRegionRested(); };
+        liveTimer_->OnTimer = [this](TObject*) { LiveRegionWaited(); };
     }
 }
 
@@ -251,11 +251,11 @@ void TForm::CheckLiveRegion()
     std::string line = LiveLine();
     if (line == liveSeen_) return;
     liveSeen_ = std::move(line);
-    // The first change starts the rest time; later ones within it join it.
+    // The first change starts the wait; later ones within it join it.
     liveTimer_->SetEnabled(true);
 }
 
-void TForm::LiveRegionRested()
+void TForm::LiveRegionWaited()
 {
     liveTimer_->SetEnabled(false);
     std::string line = LiveLine();

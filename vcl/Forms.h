@@ -15,8 +15,8 @@ namespace vcl {
 
 class TTimer;
 
-// How long the controls of a live region must rest before a screen reader
-// hears them: the status word follows the cell number by up to 100 ms.
+// How long after a change a screen reader hears a live region: the status
+// word follows the cell number by up to 100 ms.
 constexpr int LiveRegionSettleMs = 150;
 
 class TForm : public TWinControl {
@@ -69,10 +69,11 @@ public:
     void SetEscapeHandsBack(bool on) { escapeHandsBack_ = on; }
 
     // Controls that together show one line of status (a caption, a number, a
-    // word). Once what they show has changed and rested, a screen reader
-    // hears the line, once; the line the window opens with is not read out.
-    // Changes faster than the rest time are heard only as the line they end
-    // in. Nothing is heard, and no timer runs, while nothing changes.
+    // word). A change starts a wait of LiveRegionSettleMs; then a screen
+    // reader hears the line as it stands, unless it is the line last heard.
+    // So changes in quick succession are heard once, as the line they end
+    // in, and the line the window opens with is not read out. Nothing is
+    // heard, and no timer runs, while nothing changes.
     void SetLiveRegion(std::initializer_list<TControl*> parts);
     // The line as the region shows it now.
     std::string LiveLine() const;
@@ -102,7 +103,7 @@ private:
     std::string liveSeen_, liveSaid_;
     bool liveStarted_ = false;
     std::unique_ptr<TTimer> liveTimer_;
-    void LiveRegionRested();
+    void LiveRegionWaited();
     void ApplyBorder();
     TButton* FindButton(bool defaultButton) const;
 };
