@@ -62,6 +62,8 @@ LOWER_SLIDER = (96, 48, 153, 25)
 GOAL_EMPTY = 2
 GOAL_FILLED = 11
 GOAL_CPU_PP = 0.05
+# Playing at d = 1: a step every 20 ms, and nothing else of the timers' beyond two a second.
+GOAL_PLAYING = 50 + 2
 
 
 def home(display):
@@ -176,7 +178,7 @@ def main():
         Case("zelmora, filled cell", zf, z, title, fill_cell, goal=GOAL_FILLED),
         Case("zelmora, settings open", zf, z, title, open_settings, goal=GOAL_EMPTY),
         Case("zelmora, task book open", zf, z, title, open_task_book, goal=GOAL_EMPTY),
-        Case("zelmora, playing d = 1", zf, z, title, play),
+        Case("zelmora, playing d = 1", zf, z, title, play, goal=GOAL_PLAYING),
         Case("zelmora, focused", zf, z, title, focused=True),
         floor("floor 441x111", si.HELP),
         Case("help", "floor 441x111", [args.help_program], si.HELP[0], goal=GOAL_EMPTY),
@@ -198,7 +200,7 @@ def main():
         dw = w - statistics.median(f.wakeups)
         dc = cpu - statistics.median(f.cpu)
         goal_w = f"<={c.goal}" if c.goal is not None else "-"
-        goal_c = f"<={GOAL_CPU_PP}" if c.goal is not None else "-"
+        goal_c = f"<={GOAL_CPU_PP}" if c.goal is not None and c.goal != GOAL_PLAYING else "-"
         print(f"{c.label:25} {w:10.1f} {dw:+10.1f} {goal_w:>6} {cpu:8.3f} {dc:+11.3f} {goal_c:>6}")
     print("wake-ups: voluntary context switches of all threads; CPU: the threads' scheduler run time "
           f"(took {time.monotonic() - started:.0f} s)")

@@ -36,11 +36,25 @@ function(zelmora_install_desktop_entry template name program_dir program applica
   # write each other's entry.
   string(SHA1 key "$ENV{DESTDIR}${applications_dir}")
   configure_file("${template}" "${scratch}/${key}/${name}" @ONLY)
-  file(INSTALL DESTINATION "${applications_dir}" TYPE FILE FILES "${scratch}/${key}/${name}")
+  file(INSTALL DESTINATION "${applications_dir}" TYPE FILE FILES "${scratch}/${key}/${name}"
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endfunction()
 
-# What dh_strip does beyond strip: the compiler's .comment and the .note
-# section are of no use in a stripped program.
+# A shell script `name` in `bin_dir` that runs `program` from `program_dir`
+# (`template` with @PROGRAM@, quoted for the shell).
+function(zelmora_install_launcher template name program_dir program bin_dir scratch)
+  zelmora_installed_path("${program_dir}" program_dir)
+  zelmora_installed_path("${bin_dir}" bin_dir)
+  string(REPLACE "'" "'\\''" PROGRAM "${program_dir}/${program}")
+  set(PROGRAM "'${PROGRAM}'")
+  string(SHA1 key "$ENV{DESTDIR}${bin_dir}")
+  configure_file("${template}" "${scratch}/${key}/${name}" @ONLY)
+  file(INSTALL DESTINATION "${bin_dir}" TYPE PROGRAM FILES "${scratch}/${key}/${name}"
+    PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endfunction()
+
+# What dh_strip does to a program: strip it, and drop the compiler's
+# .comment and the .note section, of no use in a stripped program.
 function(zelmora_strip_notes strip program_dir program)
   if(CMAKE_INSTALL_DO_STRIP)
     zelmora_installed_path("${program_dir}" program_dir)

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1231,6 +1232,51 @@ TEST_F(VclTest, CopyAndCutPutTheSelectionOnTheClipboardExactly)
             EXPECT_EQ(box->Text(), t.text) << "cut and pasted back";
         }
     }
+}
+
+// What a clipboard holds while its owner changes hands in the middle of a
+// paste: no formats to tell, text when asked for it, or nothing at all.
+class HalfGoneData : public QMimeData {
+public:
+    explicit HalfGoneData(QString text) : text_(std::move(text)) {}
+    QStringList formats() const override { return {}; }
+    bool hasFormat(const QString&) const override { return false; }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        if (text_.isNull() || !type.startsWith(QLatin1String("text/plain"))) return {};
+        return text_;
+    }
+
+private:
+    QString text_;
+};
+
+// Every box takes a paste of such data without going down, and keeps
+// exactly the text that arrived.
+TEST_F(VclTest, APasteWhileTheClipboardChangesHandsTakesWhatArrives)
+{
+    auto* rich = Put<TRichEdit>(form, 8, 8, 200, 60);
+    auto* edit = Put<TEdit>(form, 8, 80, 200, 24);
+    ShowForm();
+    const struct {
+        const char* what;
+        QString arrives;
+        std::string kept;
+    } cases[] = {
+        {"text", QStringLiteral("чужой 中文 😀"), "чужой 中文 😀"},
+        {"nothing", QString(), ""},
+    };
+    for (const auto& c : cases)
+        for (TControl* box : std::initializer_list<TControl*>{rich, edit}) {
+            SCOPED_TRACE(std::string(c.what) + (box == rich ? ", rich-text box" : ", edit box"));
+            box->SetText("");
+            box->SetFocus();
+            QApplication::clipboard()->setMimeData(new HalfGoneData(c.arrives));
+            Key(form, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(box->Text(), c.kept);
+        }
 }
 
 TEST_F(VclTest, ARadioGroupIsOneTabStopAndTheArrowsMoveAndCheckWithinIt)

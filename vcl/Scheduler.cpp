@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "ExtCtrls.h"
 #include "Peer.h"
@@ -60,7 +61,6 @@ void Scheduler::Remove(TTimer* t)
 {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end());
     if (firing_ == t) firing_ = nullptr;
-
     Touch();
     Rescheduled();
 }
@@ -173,16 +173,17 @@ void Scheduler::Fire(TTimer* t, std::int64_t now, bool regular)
     }
 }
 
-// Fires the timer due first (creation order breaks ties). A handler may
-// change any timer, so the list is searched afresh each time.
 void Scheduler::BrokenSleep(const TTimer* t)
 {
     if (OnBrokenSleep) return OnBrokenSleep(t);
-    std::fprintf(stderr, "timer %s wrote in a tick while it slept: state changed without NoteActivity()\n",
-                 t->Name().c_str());
+    const std::string owner = t->Owner() ? t->Owner()->Name() + "." : "";
+    std::fprintf(stderr, "timer %s%s wrote in a tick while it slept: state changed without NoteActivity()\n",
+                 owner.c_str(), t->Name().c_str());
     std::abort();
 }
 
+// Fires the timer due first (creation order breaks ties). A handler may
+// change any timer, so the list is searched afresh each time.
 bool Scheduler::FireEarliestDue(std::int64_t now, bool early)
 {
     TTimer* first = nullptr;

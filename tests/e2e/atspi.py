@@ -27,7 +27,7 @@ def private_session():
         atexit.register(shutil.rmtree, os.environ["XDG_RUNTIME_DIR"], ignore_errors=True)
         return
     if not shutil.which("dbus-run-session"):
-        raise harness.E2EError("dbus-run-session is not installed (scripts/setup installs it)")
+        raise harness.E2EError("dbus-run-session is not installed (scripts/test installs it)")
     runtime = tempfile.mkdtemp(prefix="e2e-a11y-")
     env = dict(os.environ, **{PRIVATE_SESSION: "1", "XDG_RUNTIME_DIR": runtime})
     sys.stdout.flush()
@@ -38,7 +38,7 @@ def _pyatspi():
     try:
         import pyatspi
     except ImportError:
-        raise harness.E2EError("pyatspi is not installed (scripts/setup installs python3-pyatspi)") from None
+        raise harness.E2EError("pyatspi is not installed (scripts/test installs python3-pyatspi)") from None
     return pyatspi
 
 

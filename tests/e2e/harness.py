@@ -2,11 +2,15 @@
 
 Every scenario runs three times: with no window manager, under openbox and
 under metacity (GNOME's classic one), because users always run one and each
-frames, places, stacks and focuses windows in its own way. A window's outer
+frames, places, stacks and focuses windows in its own way. The window
+scenarios also run under two Wayland compositors, Weston and sway, each
+nested in the Xvfb, with the programs as Xwayland clients. A window's outer
 position is read as the window system has it: the client origin less the
-frame the window manager reports (_NET_FRAME_EXTENTS). Input goes through
-xdotool, the clipboard through xclip, window facts through xwininfo and
-xprop, the screen's pixels through Xlib.
+frame the window manager reports (_NET_FRAME_EXTENTS); compositors report no
+frame, so theirs is measured once on the screen. Input goes through xdotool
+(into the outer Xvfb under a compositor, which reacts only to its own seat's
+input), the clipboard through xclip, window facts through xwininfo and xprop,
+the screen's pixels through Xlib.
 
 Waiting is done by polling with a deadline, never by fixed sleeps: the
 deadline only bounds how long a broken program can hang a test.
@@ -99,7 +103,18 @@ class Window:
         """(left, right, top, bottom) of the window manager's frame; zeros
         when nobody frames the window."""
         values = self.cardinals("_NET_FRAME_EXTENTS")
-        return tuple(values) if len(values) == 4 else (0, 0, 0, 0)
+        if len(values) == 4:
+            return tuple(values)
+        if self.display.compositor and self._decorated():
+            return self.display.decoration(self)
+        return (0, 0, 0, 0)
+
+    def _decorated(self):
+        if "Override Redirect State: yes" in self._info():
+            return False
+        motif = self.cardinals("_MOTIF_WM_HINTS")
+        title = 0x8
+        return len(motif) < 3 or not motif[0] & 0x2 or bool(motif[2] & title)
 
     def frame(self):
         """(x, y, width, height) of the outer frame on the screen."""
@@ -144,10 +159,11 @@ class Window:
         # Left of the centred title, clear of the buttons at either end.
         sx, sy = x + w // 4, y - top // 2
         d = self.display
-        d.xdotool("mousemove", str(sx), str(sy), "mousedown", "1")
+        d.pointer_to(sx, sy)
+        d.input("mousedown", "1")
         for step in range(1, 9):
-            d.xdotool("mousemove", str(sx + dx * step // 8), str(sy + dy * step // 8))
-        d.xdotool("mouseup", "1")
+            d.pointer_to(sx + dx * step // 8, sy + dy * step // 8)
+        d.input("mouseup", "1")
 
     def is_viewable(self):
         return "IsViewable" in self._info()
@@ -165,14 +181,20 @@ class Window:
 
         def aimed():
             sx, sy = self.screen_point(x, y)
-            out = self.display.xdotool("mousemove", str(sx), str(sy), "getmouselocation", "--shell").stdout.decode()
+            self.display.pointer_to(sx, sy)
+            out = self.display.xdotool("getmouselocation", "--shell").stdout.decode()
             under = re.search(r"^WINDOW=(\d+)", out, re.M)
+            at = re.search(r"^X=(-?\d+)\s+Y=(-?\d+)", out, re.M)
+            if self.display.compositor:
+                # Xwayland's stacking is not what the compositor shows; the
+                # pointer has arrived once Xwayland has it where it was put.
+                return at and (int(at.group(1)), int(at.group(2))) == (sx, sy)
             return under and int(under.group(1)) in mine
         wait_until(aimed, f"the pointer over window {self.id} at {x},{y}")
 
     def click(self, x, y, button=1):
         self.move_to(x, y)
-        self.display.xdotool("click", str(button))
+        self.display.click(button)
 
     def move_onto_centre(self, left, top, width, height):
         self.move_to(*centre(left, top, width, height))
@@ -184,7 +206,7 @@ class Window:
         """Clicks a picture button as a person does: the pointer onto its base
         brings up the highlighted twin, which takes the click."""
         self.move_onto_centre(left, top, width, height)
-        self.display.xdotool("click", "1")
+        self.display.click()
 
     def text_at(self, x, y):
         """The whole text of the text box at client point (x, y), read the way a
@@ -215,12 +237,24 @@ WINDOW_MANAGERS = {
 }
 
 
+# Wayland compositors, nested in the Xvfb through their X11 back ends; the
+# programs run as their Xwayland clients. sway will not run as root, so it
+# runs as this unprivileged user (scripts/setup makes it).
+COMPOSITORS = ("weston", "sway")
+SWAY_USER = os.environ.get("E2E_SWAY_USER", "zelmora-e2e")
+# The desktop's colour under a compositor: a green no frame or window has,
+# so that the frames can be measured on the screen.
+DESKTOP = (0x20, 0xa0, 0x20)
+
+
 def window_managers(default=None):
     """None for the bare display, then the managers (or the names in default);
     E2E_WM picks some (comma-separated, "bare" for none) when hunting a
-    failure."""
+    failure; a compositor is run only where default names it."""
     chosen = os.environ.get("E2E_WM")
-    names = chosen.split(",") if chosen else (default or ["bare", *WINDOW_MANAGERS])
+    names = default or ["bare", *WINDOW_MANAGERS]
+    if chosen:
+        names = [n for n in chosen.split(",") if n in names or n not in COMPOSITORS]
     return [None if n == "bare" else n for n in names]
 
 
@@ -231,6 +265,10 @@ class Display:
     def __init__(self, width=1280, height=1024, artifacts=None, wm=None):
         self.size = (width, height)
         self.wm = wm
+        self.compositor = wm if wm in COMPOSITORS else None
+        self.origin = (0, 0)
+        self._decoration = None
+        self._private_dirs = []
         self.artifacts = artifacts or os.environ.get("E2E_ARTIFACTS") or tempfile.gettempdir()
         self._procs = []
         self._xclip = None
@@ -238,7 +276,7 @@ class Display:
         self._tmp = tempfile.TemporaryDirectory(prefix="e2e-")
         for tool in ("Xvfb", "setxkbmap", "xdotool", "xclip", "xwininfo"):
             if not shutil.which(tool):
-                raise E2EError(f"{tool} is not installed (scripts/setup installs it)")
+                raise E2EError(f"{tool} is not installed (scripts/test installs it)")
         rfd, wfd = os.pipe()
         self._xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{width}x{height}x24",
@@ -255,6 +293,7 @@ class Display:
                     raise E2EError(f"Xvfb exited with {self._xvfb.wait()} before it was ready")
                 number += chunk
         self.name = ":" + number.decode().strip()
+        self.outer_name = self.name
         self.env = dict(os.environ)
         for k in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORMTHEME", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
                   "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "XAUTHORITY"):
@@ -270,12 +309,166 @@ class Display:
         # it, xdotool rebinds a spare keycode for each letter and changes the
         # keymap back before the program has read the key, so letters get lost.
         _run(["setxkbmap", "-layout", "us,ru"], self.env)
-        if wm:
+        self.input_env = self.env
+        if self.compositor:
+            self._start_compositor(wm)
+        elif wm:
             self._start_window_manager(wm)
+
+    def _start_compositor(self, name):
+        """Starts the compositor in the Xvfb; from then on the programs and
+        every window query use its Xwayland, input goes into the Xvfb."""
+        if not shutil.which(name) or not shutil.which("Xwayland"):
+            raise E2EError(f"{name} or Xwayland is not installed (scripts/test installs them)")
+        width, height = self.size
+        outer = dict(self.env)
+        self.input_env = outer
+        rgb = "%02x%02x%02x" % DESKTOP
+        if name == "weston":
+            runtime = self._tmp.name
+            ini = os.path.join(runtime, "weston.ini")
+            with open(ini, "w") as f:
+                f.write(f"[shell]\nbackground-color=0xff{rgb}\npanel-position=none\n"
+                        "[keyboard]\nkeymap_layout=us,ru\n")
+            args = ["weston", "--backend=x11-backend.so", "--xwayland", f"--width={width}", f"--height={height}",
+                    "--socket=wayland-e2e", f"--config={ini}"]
+            env = outer
+        else:
+            runtime = tempfile.mkdtemp(prefix="e2e-sway-")
+            self._private_dirs.append(runtime)
+            config = os.path.join(runtime, "config")
+            with open(config, "w") as f:
+                f.write(f"output * mode {width}x{height} position 0 0 bg #{rgb} solid_color\n"
+                        "input * xkb_layout us,ru\n"
+                        "xwayland enable\n"
+                        # Root runs the tests; Xwayland lets in only sway's user.
+                        f"exec sh -c 'xhost +si:localuser:{_user_name()} >/dev/null;"
+                        f" echo \"$DISPLAY\" > {runtime}/xwayland.tmp && mv {runtime}/xwayland.tmp {runtime}/xwayland'\n")
+            env = {"DISPLAY": self.outer_name, "XDG_RUNTIME_DIR": runtime, "HOME": runtime,
+                   "PATH": "/usr/bin:/bin", "WLR_BACKENDS": "x11", "WLR_RENDERER": "pixman",
+                   "WLR_LIBINPUT_NO_DEVICES": "1"}
+            args = ["sway", "-c", config]
+            if not shutil.which("xhost"):
+                raise E2EError("xhost is not installed (scripts/test installs it)")
+            if os.getuid() == 0:
+                try:
+                    import pwd
+                    user = pwd.getpwnam(SWAY_USER)
+                except KeyError:
+                    raise E2EError(f"no user {SWAY_USER} to run sway as (scripts/setup makes it)") from None
+                os.chown(runtime, user.pw_uid, user.pw_gid)
+                os.chmod(config, 0o644)
+                runuser = shutil.which("runuser", path="/usr/sbin:/sbin:/usr/bin:/bin")
+                if not runuser:
+                    raise E2EError("runuser is not installed")
+                args = [runuser, "-u", SWAY_USER, "--", "env", "-i", *[f"{k}={v}" for k, v in env.items()], *args]
+        log_path = os.path.join(self._tmp.name, f"{name}.log")
+        log = open(log_path, "wb")
+        self._procs.append(subprocess.Popen(args, env=env, cwd=self._tmp.name, stdin=subprocess.DEVNULL,
+                                            stdout=log, stderr=log, start_new_session=True))
+        log.close()
+        compositor = self._procs[-1]
+
+        def xwayland():
+            if compositor.poll() is not None:
+                with open(log_path, errors="replace") as f:
+                    raise E2EError(f"{name} exited with {compositor.returncode}: {f.read()[-2000:]}")
+            if name == "weston":
+                with open(log_path, errors="replace") as f:
+                    m = re.search(r"xserver listening on display (:\d+)", f.read())
+                return m and m.group(1)
+            path = os.path.join(runtime, "xwayland")
+            return os.path.exists(path) and open(path).read().strip()
+        self.name = wait_until(xwayland, f"{name} to start Xwayland")
+        self.env = dict(outer, DISPLAY=self.name)
+        if name == "sway":
+            # The programs find sway's IPC socket, as in a sway session.
+            sockets = wait_until(lambda: [f for f in os.listdir(runtime) if f.startswith("sway-ipc.")],
+                                 "sway's IPC socket")
+            self.env["SWAYSOCK"] = os.path.join(runtime, sockets[0])
+        root = Window(self, "root")
+        # Weston starts Xwayland, and its window manager, at the first client.
+        wait_until(lambda: root.prop("_NET_SUPPORTED") and self._outer_window(), f"{name} to manage Xwayland")
+        ox, oy, _, _ = self._outer_window()
+        self.origin = (ox, oy)
+
+    def _outer_window(self):
+        """The compositor's window on the Xvfb: (x, y, width, height)."""
+        r = _run(["xwininfo", "-root", "-children"], self.input_env, check=False)
+        m = re.search(r"^\s+0x[0-9a-f]+ .*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)", r.stdout.decode(), re.M)
+        return m and (int(m.group(3)), int(m.group(4)), int(m.group(1)), int(m.group(2)))
+
+    # input ----------------------------------------------------------------
+
+    def input(self, *args):
+        """xdotool input: into the Xvfb, where a compositor takes it as its
+        seat's input."""
+        return _run(["xdotool", *args], self.input_env)
+
+    def click(self, button=1):
+        """Clicks where the pointer is. sway may leave the pointer's window
+        again a moment after the pointer came onto it, when nothing moves (a
+        person's hand always moves a little): the click comes with a last
+        small motion, as a person's does."""
+        if self.compositor != "sway":
+            self.input("click", str(button))
+            return
+        out = self.input("getmouselocation", "--shell").stdout.decode()
+        x, y = (int(re.search(rf"^{k}=(-?\d+)", out, re.M).group(1)) for k in ("X", "Y"))
+        self.input("mousemove", str(x + 1), str(y), "mousemove", str(x), str(y), "click", str(button))
+
+    def pointer_to(self, x, y):
+        """Moves the pointer onto screen point (x, y) of the programs' display."""
+        self.input("mousemove", str(x + self.origin[0]), str(y + self.origin[1]))
+
+    def decoration(self, window):
+        """(left, right, top, bottom) of the frame a compositor draws round a
+        window, which it does not report: measured on the screen once, on the
+        first framed window asked about, as far as its frame reaches from the
+        client area out to the desktop's colour."""
+        if self._decoration:
+            return self._decoration
+        reach = 80
+
+        def desktop(p):
+            r, g, b = p
+            return g > 2 * max(r, b) + 8
+
+        def measure(x0, y0, dx, dy):
+            """Pixels from (x0, y0) in direction (dx, dy) up to the desktop."""
+            xs, ys = sorted((x0, x0 + dx * (reach - 1))), sorted((y0, y0 + dy * (reach - 1)))
+            xs = max(0, xs[0]), min(self.size[0] - 1, xs[1])
+            ys = max(0, ys[0]), min(self.size[1] - 1, ys[1])
+            image = self.grab(xs[0], ys[0], xs[1] - xs[0] + 1, ys[1] - ys[0] + 1)
+            for n in range(reach):
+                px, py = x0 + dx * n - xs[0], y0 + dy * n - ys[0]
+                if not (0 <= px < image.width and 0 <= py < image.height):
+                    return None
+                if desktop(image.pixel(px, py)):
+                    return n
+            return None
+
+        def side(starts, dx, dy):
+            # Other windows may lie over some of the lines out from the edge.
+            for x0, y0 in starts:
+                n = measure(x0, y0, dx, dy)
+                if n is not None:
+                    return n
+            return None
+
+        def measured():
+            x, y, w, h = window.geometry()
+            rows, columns = (y + 4, y + h // 2, y + h - 4), (x + 4, x + w // 2, x + w - 4)
+            sides = (side([(x - 1, r) for r in rows], -1, 0), side([(x + w, r) for r in rows], 1, 0),
+                     side([(c, y - 1) for c in columns], 0, -1), side([(c, y + h) for c in columns], 0, 1))
+            # Until the compositor has drawn the frame there is none to see.
+            return None not in sides and min(sides) > 0 and sides
+        self._decoration = wait_until(measured, f"{self.compositor}'s frame round window {window.id} on the screen")
+        return self._decoration
 
     def _start_window_manager(self, wm):
         if not shutil.which(WINDOW_MANAGERS[wm][0]):
-            raise E2EError(f"{wm} is not installed (scripts/setup installs it)")
+            raise E2EError(f"{wm} is not installed (scripts/test installs it)")
         log = open(os.path.join(self._tmp.name, f"{wm}.log"), "wb")
         self._procs.append(subprocess.Popen(WINDOW_MANAGERS[wm], env=self.env, cwd=self._tmp.name,
                                             stdin=subprocess.DEVNULL, stdout=log, stderr=log,
@@ -305,6 +498,8 @@ class Display:
         self._xclip = None
         _stop(self._xvfb)
         self._tmp.cleanup()
+        for d in self._private_dirs:
+            shutil.rmtree(d, ignore_errors=True)
 
     # programs -----------------------------------------------------------
 
@@ -327,7 +522,19 @@ class Display:
 
     def managed_windows(self):
         """Ids (ints) of the windows a window manager lists for taskbars and
-        pagers; empty without one."""
+        pagers; empty without one. sway's Xwayland lists every window it
+        knows in _NET_CLIENT_LIST, also those it does not manage; its
+        taskbars list the windows in its tree."""
+        if self.compositor == "sway":
+            import json
+            tree = json.loads(_run(["swaymsg", "-r", "-t", "get_tree"], self.env).stdout)
+            ids, nodes = [], [tree]
+            while nodes:
+                n = nodes.pop()
+                if n.get("window"):
+                    ids.append(n["window"])
+                nodes += n.get("nodes", []) + n.get("floating_nodes", [])
+            return ids
         return Window(self, "root").cardinals("_NET_CLIENT_LIST")
 
     def root_windows(self):
@@ -375,12 +582,12 @@ class Display:
     # keyboard -----------------------------------------------------------
 
     def key(self, *keys):
-        self.xdotool("key", "--clearmodifiers", *keys)
+        self.input("key", "--clearmodifiers", *keys)
 
     def type(self, text):
         """Types text key by key. Characters missing from the keymap (Cyrillic
         under Xvfb's US layout) are bound to a spare keycode by xdotool."""
-        self.xdotool("type", "--clearmodifiers", "--delay", "15", "--", text)
+        self.input("type", "--clearmodifiers", "--delay", "15", "--", text)
 
     def paste(self, text):
         """Puts text on the clipboard and pastes it with ctrl+v."""
@@ -418,7 +625,8 @@ class Display:
         height = self.size[1] - y if height is None else height
         if x < 0 or y < 0 or width <= 0 or height <= 0 or x + width > self.size[0] or y + height > self.size[1]:
             raise E2EError(f"{width}x{height} at {x},{y} is not all on the screen")
-        return _xlib().grab(self.name, x, y, width, height)
+        # Under a compositor the screen is its output, in the Xvfb.
+        return _xlib().grab(self.outer_name, x + self.origin[0], y + self.origin[1], width, height)
 
     def screenshot(self, name):
         """Saves the whole screen as PNG into the artifacts folder; returns the
@@ -603,8 +811,30 @@ def wait_focus(window, what):
                        f"not {window.id}") from None
 
 
+def wait_focus_titled(display, title, what):
+    """Waits for a window titled `title` to hold the keyboard and returns it.
+    Under a compositor a window may be made anew to be raised or given the
+    keyboard, so it is known by its title, not by an earlier id."""
+    def focused():
+        r = _run(["xdotool", "getwindowfocus"], display.env, check=False)
+        wid = r.stdout.decode().strip()
+        if not wid.isdigit():
+            return None
+        name = _run(["xdotool", "getwindowname", wid], display.env, check=False).stdout.decode().rstrip("\n")
+        return Window(display, wid) if name == title else None
+    try:
+        return wait_until(focused, what)
+    except E2EError:
+        raise E2EError(f"timed out waiting for {what}; windows on screen: {display.window_titles()}") from None
+
+
 def wait_hidden(window, what, deadline=DEADLINE):
     wait_until(lambda: not window.is_viewable(), what, deadline)
+
+
+def _user_name():
+    import pwd
+    return pwd.getpwuid(os.getuid()).pw_name
 
 
 def _stop(proc):
@@ -620,6 +850,72 @@ def _stop(proc):
             return
         except subprocess.TimeoutExpired:
             continue
+
+
+class ClipboardOwner:
+    """A clipboard owner that misbehaves on purpose (clipboard_owner.cpp):
+    'slow' answers late, 'handover' and 'refuse' give the clipboard to a new
+    owner while a paste waits for the old one."""
+
+    def __init__(self, display, text, mode, delay_ms):
+        self.proc = subprocess.Popen(
+            [binary("CLIPBOARD_OWNER"), text, mode, str(delay_ms)], env=display.env,
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        display._procs.append(self.proc)
+        line = self.proc.stdout.readline()
+        if line.strip() != b"ready":
+            raise E2EError(f"the clipboard owner did not take the clipboard ({self.proc.poll()})")
+
+
+def paste_stress(display, window, box_point, rounds, seed, alive):
+    """Pastes into the text box at box_point while the clipboard changes
+    hands: slow owners, owners replaced mid-transfer, the program's own copy
+    taken over by another owner just before the paste, pastes that overlap.
+    Nothing is waited for between the moves but the owner's readiness; after
+    each round the program must still be there (alive() is true)."""
+    import random
+    rng = random.Random(seed)
+    texts = ["чужой текст", "中文 😀👍🏽", "a\u00a0b\nc", "x" * 3000, ""]
+    window.click(*box_point)
+    for r in range(rounds):
+        text = rng.choice(texts)
+        move = rng.choice(["slow", "handover", "refuse", "own copy", "overlap"])
+        if move == "own copy":
+            display.key("ctrl+a", "ctrl+c")
+            ClipboardOwner(display, text, "slow", rng.randint(0, 50))
+            display.key("ctrl+v")
+        elif move == "overlap":
+            ClipboardOwner(display, text, "slow", rng.randint(50, 200))
+            display.key("ctrl+v")
+            ClipboardOwner(display, text[::-1], rng.choice(["handover", "refuse"]), rng.randint(0, 100))
+            display.key("ctrl+v", "shift+Insert")
+        else:
+            ClipboardOwner(display, text, move, rng.randint(0, 300))
+            display.key("ctrl+v")
+        if not alive():
+            raise E2EError(f"the program died in paste round {r} ({move})")
+        if rng.random() < 0.3:
+            display.key("ctrl+a", "Delete")
+    # A program waiting for a slow owner takes no keys meanwhile: the pastes
+    # still queued would take whatever is on the clipboard when their turn
+    # comes. A copy of the box is a barrier: once it is on the clipboard,
+    # every key before it has been handled.
+    display._sentinel += 1
+    sentinel = f"e2e-barrier-{display._sentinel}"
+    display.set_clipboard(sentinel)
+    window.click(*box_point)
+    display.key("ctrl+End")
+    display.type(TEXT_MARKER)
+    display.key("ctrl+a", "ctrl+c", "ctrl+a", "Delete")
+    # A paste whose owner never answers holds the program for the toolkit's
+    # clipboard timeout (5 s); a read meanwhile is simply tried again.
+    def copied():
+        try:
+            return display.clipboard() not in (None, sentinel)
+        except E2EError:
+            return False
+    wait_until(copied, "the program to handle the keys sent", deadline=max(DEADLINE, 60))
 
 
 def binary(var):

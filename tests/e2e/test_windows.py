@@ -4,7 +4,8 @@ also after the main window was dragged; the off-screen window stays off the
 screen, out of taskbars, and still takes the keyboard; a click brings the main
 window in front of the settings window; each window asks for the caption
 buttons its border has, and the ones a window manager adds anyway do no harm;
-a minimised window always comes back."""
+a minimised window always comes back. All of it also under the Wayland
+compositors Weston and sway, where the programs run on Xwayland."""
 
 import os
 import sys
@@ -79,7 +80,7 @@ def press_when_lit(window, rect):
         window.move_to(cx + nudge, cy)
         return lit(window, rect)
     harness.wait_until(hovered, "the face under the pointer to light up")
-    window.display.xdotool("click", "1")
+    window.display.click()
 
 
 def start(display):
@@ -192,13 +193,11 @@ def the_off_screen_window_stays_off_the_screen_and_takes_the_keyboard(display):
     commands = [("Да!!!", lambda: settings.press_face(*APPLY)),
                 ("Start", lambda: settings.click_centre(*START)),
                 ("Stop", lambda: settings.click_centre(*STOP))]
-    offscreen = None
     for name, command in commands:
         bring_forward(settings)
         command()
-        if offscreen is None:
-            offscreen = display.find_window(OFFSCREEN_TITLE)
-        harness.wait_focus(offscreen, f"the off-screen window to take the keyboard after {name}")
+        offscreen = harness.wait_focus_titled(display, OFFSCREEN_TITLE,
+                                              f"the off-screen window to take the keyboard after {name}")
         x, y, w, h = offscreen.frame()
         check((x, y, w, h) == (2000, 2000, 118, 69), f"after {name} the off-screen window's frame is {x},{y} {w}x{h}")
         check(x >= width or y >= height, f"after {name} the off-screen window reaches onto the screen")
@@ -224,6 +223,47 @@ def a_click_brings_the_main_window_in_front_of_the_settings_window(display):
     harness.wait_until(editor_in_view, "a click on the main window to bring it in front of the settings window")
     settings.click(*SETTINGS_BARE)
     harness.wait_until(lambda: not editor_in_view(), "a click on the settings window to bring it in front again")
+    main.click(*EDITOR_POINT)
+    harness.wait_until(editor_in_view, "a second click on the main window to bring it in front")
+    # "Опции" brings the open settings window back in front, where it was.
+    origin = main.frame()[:2]
+    main.press_face(*OPTIONS_FACE)
+    harness.wait_until(lambda: not editor_in_view(), "\"Опции\" to bring the settings window in front again")
+    settings = display.find_window(SETTINGS_TITLE)
+    harness.wait_focus(settings, "the settings window to take the keyboard again")
+    frame_at(settings, origin, OFFSET["settings"], "the settings window brought back")
+    # A click on "Да!!!" where it is seen reaches it: the off-screen window
+    # takes the keyboard, and the main window's cell stays as it was.
+    settings.press_face(*APPLY)
+    harness.wait_focus_titled(display, OFFSCREEN_TITLE, "the off-screen window to take the keyboard")
+
+
+def a_modal_window_stays_in_front_of_the_windows_it_blocks(display):
+    main = start(display)
+    settings = open_settings(main)
+    book = open_book(main)
+    check(settings.is_viewable(), "the settings window went with the task book's opening")
+    for blocked, point in ((main, EDITOR_POINT), (settings, SETTINGS_BARE)):
+        blocked.move_to(*point)
+        display.click()
+        book = harness.wait_focus_titled(display, BOOK_TITLE,
+                                         f"the task book to keep the keyboard after a click on window {blocked.id}")
+        harness.wait_until(lambda: book_in_view(book), "the task book in front of the window clicked")
+    book.press_face(*BOOK_EXIT)
+    harness.wait_hidden(book, "the exit face to close the task book")
+    unblocked(main)
+
+
+def book_in_view(book):
+    """The task book's exit face is painted where the task book is (its dark
+    frame or face colours, not another window's)."""
+    x, y, _, _ = book.geometry()
+    try:
+        image = book.display.grab(x + BOOK_EXIT[0], y + BOOK_EXIT[1], BOOK_EXIT[2], BOOK_EXIT[3])
+    except harness.E2EError:
+        return False
+    return image.pixel(BOOK_EXIT[2] // 2, 1) != BLACK and len({image.pixel(px, BOOK_EXIT[3] // 2)
+                                                              for px in range(BOOK_EXIT[2])}) > 2
 
 
 def each_window_asks_for_the_buttons_of_its_border(display):
@@ -234,16 +274,26 @@ def each_window_asks_for_the_buttons_of_its_border(display):
     for name, window in windows.items():
         types = window.atoms("_NET_WM_WINDOW_TYPE")
         motif = window.cardinals("_MOTIF_WM_HINTS")[:3]
-        if name == "main":
-            check(types == ["_NET_WM_WINDOW_TYPE_NORMAL"], f"main window type {types}")
-            check(motif == MAIN_MOTIF, f"main window Motif hints {motif}")
+        # A window manager that frames windows without saying how is a
+        # compositor that never activates tool windows or places transient
+        # ones where they were made.
+        compositor = display.compositor is not None
+        if name in ("main", "settings") or compositor:
+            check(types == ["_NET_WM_WINDOW_TYPE_NORMAL"], f"{name} window type {types}")
         else:
             check(types[:1] == ["_NET_WM_WINDOW_TYPE_UTILITY"], f"{name} window type {types}")
+        if name == "main":
+            check(motif == MAIN_MOTIF, f"main window Motif hints {motif}")
+        else:
             check(motif == TOOL_MOTIF, f"{name} Motif hints {motif}")
-            check({"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"} <= set(window.atoms("_NET_WM_STATE")),
-                  f"{name} is listed for taskbars: {window.atoms('_NET_WM_STATE')}")
-    check(book.prop("WM_TRANSIENT_FOR") == f"window id # {hex(int(main.id))}",
-          f"the task book belongs to {book.prop('WM_TRANSIENT_FOR')}")
+            # The compositors keep no taskbar lists here and write the
+            # states their own way.
+            if not display.compositor:
+                check({"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"} <= set(window.atoms("_NET_WM_STATE")),
+                      f"{name} is listed for taskbars: {window.atoms('_NET_WM_STATE')}")
+    if not display.compositor:
+        check(book.prop("WM_TRANSIENT_FOR") == f"window id # {hex(int(main.id))}",
+              f"the task book belongs to {book.prop('WM_TRANSIENT_FOR')}")
     check(settings.prop("WM_TRANSIENT_FOR") is None, "the settings window is bound to another window")
     if display.wm == "metacity":
         # A manager that reads the hints offers no more than they ask.
@@ -354,7 +404,9 @@ if __name__ == "__main__":
         secondary_windows_open_by_the_main_frame_also_after_a_drag,
         the_off_screen_window_stays_off_the_screen_and_takes_the_keyboard,
         a_click_brings_the_main_window_in_front_of_the_settings_window,
+        a_modal_window_stays_in_front_of_the_windows_it_blocks,
         each_window_asks_for_the_buttons_of_its_border,
         buttons_a_window_manager_adds_do_no_harm,
         windows_and_faces_scale_with_the_desktop,
+        managers=["bare", *harness.WINDOW_MANAGERS, *harness.COMPOSITORS],
     )

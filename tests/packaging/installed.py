@@ -6,6 +6,7 @@ Menu entries are read with GLib, as menus and launchers read them.
 
 import gzip
 import os
+import shlex
 import shutil
 import subprocess
 import xml.etree.ElementTree as ET
@@ -46,7 +47,7 @@ def check(condition, message):
 
 def tool(name):
     path = shutil.which(name)
-    check(path, f"{name} is not installed (scripts/setup installs it)")
+    check(path, f"{name} is not installed (scripts/test installs it)")
     return path
 
 
@@ -74,6 +75,17 @@ def entry_program(path):
     try_exec = keys.get_string(ENTRY, "TryExec")
     check(program == try_exec, f"{path}: Exec starts {program!r}, TryExec names {try_exec!r}")
     return program, keys
+
+
+def launcher_program(path):
+    """The program the shell script `path` ends in with exec, as the shell
+    reads it."""
+    with open(path) as f:
+        lines = [line for line in f.read().splitlines() if line.startswith("exec ")]
+    check(len(lines) == 1, f"{path} has no single exec line")
+    argv = shlex.split(lines[0])
+    check(argv[2:] == ['$@'], f"{path} does not pass its arguments on: {lines[0]!r}")
+    return argv[1]
 
 
 def png_size(path):
@@ -136,6 +148,11 @@ def check_installed(root, prefix, version):
         with gzip.open(manpage, "rt") as f:
             check(f.readline().startswith(".TH "), f"{manpage} is not a manual page")
         programs[app.id] = on_disk
+
+    launcher = f"{where}/bin/zelmora-help"
+    check(os.path.isfile(launcher) and os.access(launcher, os.X_OK), f"no launcher {launcher}")
+    check(launcher_program(launcher) == f"{prefix}/libexec/zelmora/help",
+          f"{launcher} starts {launcher_program(launcher)!r}, not {prefix}/libexec/zelmora/help")
 
     doc = f"{where}/share/doc/zelmora"
     with open(f"{doc}/copyright") as f:

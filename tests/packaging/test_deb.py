@@ -1,5 +1,5 @@
-"""The Debian package built from this build tree by cpack: lintian finds no
-error in it, it holds everything an installation needs with computed
+"""The Debian package built from this build tree by cpack: lintian finds
+nothing in it, it holds everything an installation needs with computed
 dependencies and stripped programs, and both programs, unpacked into a
 scratch root, open their windows under Xvfb."""
 
@@ -41,22 +41,32 @@ class DebianPackage(unittest.TestCase):
         check(r.returncode == 0, f"dpkg -x failed: {r.stderr}")
         cls.programs = {app.id: f"{cls.root}/usr/{app.program}" for app in APPS}
 
-    def test_lintian_finds_no_error(self):
+    def test_lintian_finds_nothing(self):
+        """Nothing even at lintian's pedantic and informational levels, but
+        a note on the project's no-reply maintainer address."""
         if not shutil.which("lintian"):
-            self.skipTest("lintian is not installed (scripts/setup installs it)")
-        r = run(["lintian", "--fail-on", "error", self.deb])
+            self.skipTest("lintian is not installed (scripts/test installs it)")
+        r = run(["lintian", "--pedantic", "--display-info", "--fail-on", "error", self.deb])
         print(r.stdout, end="")
-        errors = [line for line in r.stdout.splitlines() if line.startswith("E:")]
-        check(r.returncode == 0 and not errors, f"lintian failed ({r.returncode}):\n{r.stdout}{r.stderr}")
+        tags = [line for line in r.stdout.splitlines()
+                if line[:2] in ("E:", "W:", "I:", "P:", "X:") and "maintainer-address" not in line]
+        check(r.returncode == 0 and not tags, f"lintian ({r.returncode}):\n{r.stdout}{r.stderr}")
 
     def test_control_fields(self):
         fields = {name: run(["dpkg-deb", "--field", self.deb, name]).stdout.strip()
-                  for name in ("Package", "Version", "Depends")}
+                  for name in ("Package", "Version", "Depends", "Recommends")}
         check(fields["Package"] == "zelmora" and fields["Version"] == VERSION, f"control: {fields}")
         # Computed by dpkg-shlibdeps from what the programs link.
         depends = [d.split()[0] for d in fields["Depends"].split(",") if d.strip()]
         for needed in ("libc6", "libqt6widgets6"):
             check(needed in depends, f"Depends lacks {needed}: {fields['Depends']!r}")
+        # Liberation Sans, with no alternative that every Qt system meets anyway.
+        for relation in fields["Recommends"].split(","):
+            if "liberation" in relation:
+                check("dejavu" not in relation, f"DejaVu meets the font relation: {relation!r}")
+                break
+        else:
+            raise installed.Failure(f"nothing recommends Liberation Sans: {fields['Recommends']!r}")
 
     def test_unpacked_files(self):
         installed.check_installed(self.root, "/usr", VERSION)

@@ -1,14 +1,19 @@
 """`cmake --install` of this build tree into prefixes other than the one it
-was configured with: the menu entries must start the installed programs."""
+was configured with: the menu entries and the launcher must start the
+installed programs."""
 
 import filecmp
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import harness  # noqa: E402
 import installed  # noqa: E402
 from installed import check  # noqa: E402
 
@@ -32,6 +37,21 @@ def check_programs(programs):
 
 
 class InstallElsewhere(unittest.TestCase):
+    def test_launcher_starts_help_under_its_own_name(self):
+        """zelmora-help from a prefix that the shell must quote: the legend
+        opens, of the window class help, and the kill reaches it."""
+        with tempfile.TemporaryDirectory() as tmp:
+            prefix = os.path.join(tmp, "it's $HOME")
+            install(prefix)
+            with harness.Display() as display:
+                proc = display.start(os.path.join(prefix, "bin", "zelmora-help"))
+                window = display.find_window("К Задачнику.")
+                check(window.id in harness.program_windows(display, "help"),
+                      "the legend started by zelmora-help is not of the window class help")
+                proc.send_signal(signal.SIGTERM)
+                code = display.wait_exit(proc)
+                check(code == -signal.SIGTERM, f"zelmora-help ended with {code} when killed")
+
     def test_prefix_of_a_user(self):
         """Into a home-like folder whose name needs quoting in Exec."""
         with tempfile.TemporaryDirectory() as tmp:

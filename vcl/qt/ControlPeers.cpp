@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "QtPeer.h"
 #include "Scheduler.h"
@@ -105,6 +106,7 @@ public:
         l->setTextFormat(Qt::PlainText);
         l->setFocusPolicy(Qt::NoFocus);
         rect_ = l->geometry();
+        font_ = l->font();
     }
     void SetTabStop(bool) override {}
     void SetColor(TColor) override {}
@@ -122,7 +124,10 @@ public:
     void SetFont(const TFont& f) override
     {
         QtPeer::SetFont(f);
+        font_ = w_->font();
         extents_.clear();
+        refit_ = true;
+        Later();
     }
     // Measuring shapes the text, which costs more than the rest of a tick:
     // the few words a label takes turns with are measured once per font.
@@ -134,7 +139,9 @@ public:
                 height = e.height;
                 return;
             }
-        QtPeer::TextExtent(text, width, height);
+        const QFontMetrics fm(font_);
+        width = fm.horizontalAdvance(Q(text));
+        height = fm.height();
         if (extents_.size() >= 8) extents_.erase(extents_.begin());
         extents_.push_back({text, width, height});
     }
@@ -147,8 +154,20 @@ public:
     void Apply()
     {
         posted_ = false;
-        if (Label()->text() != text_) Label()->setText(text_);
-        if (Label()->geometry() != rect_) Label()->setGeometry(rect_);
+        bool changed = std::exchange(refit_, false);
+        if (Label()->text() != text_) {
+            Label()->setText(text_);
+            changed = true;
+        }
+        if (Label()->geometry() != rect_) {
+            Label()->setGeometry(rect_);
+            changed = true;
+        }
+        // A label of fixed size whose text the font in use makes too wide
+        // is narrowed rather than cut.
+        if (!changed) return;
+        const QFont fitted = FitText(font_, text_, rect_.width());
+        if (Label()->font() != fitted) Label()->setFont(fitted);
     }
     static std::vector<LabelPeer*>& PutOff()
     {
@@ -171,6 +190,8 @@ private:
 
     QString text_;
     QRect rect_;
+    QFont font_;
+    bool refit_ = false;
     bool posted_ = false;
     struct Extent {
         std::string text;
@@ -269,6 +290,19 @@ protected:
         auto* data = new QMimeData;
         data->setText(text);
         return data;
+    }
+    // Pastes, drops and the middle button's paste all come here. The box
+    // takes plain text, read once. Qt's own insertion first reads the first
+    // of the data's formats, and a clipboard owner that hands over or goes
+    // away in the middle of the transfer leaves that list empty: reading
+    // its first element brought the program down.
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (!source || isReadOnly()) return;
+        const QString text = source->text();
+        if (text.isNull()) return;
+        insertPlainText(text);
+        ensureCursorVisible();
     }
 
 public:

@@ -5,16 +5,23 @@
 // window by its frame only when it already knows the frame, so the place is
 // always handed to Qt as a frame position (the window manager then puts the
 // frame's corner there) and read back from the window system.
+//
+// Compositors that manage X windows without publishing their frames take a
+// window's place only from where it was created (Weston) or from their own
+// interface (sway): there every showing creates the window anew at its
+// place, and the frame is learnt from where the compositor put the window.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "Forms.h"
@@ -51,10 +58,38 @@ protected:
     void changeEvent(QEvent* ev) override;
     void moveEvent(QMoveEvent* ev) override;
 
+public:
+    // Gives the native window back; the next showing makes a new one.
+    void DropNative() { destroy(); }
+    FormPeer* Peer() const { return peer_; }
+
 private:
     TControl* form_;
     FormPeer* peer_;
 };
+
+// True when the window manager frames windows without saying how (see above).
+bool PlacedAtCreation()
+{
+    static int known = -1;
+    if (known < 0 && x11::Available()) known = x11::FramesUnpublished() ? 1 : 0;
+    return known == 1;
+}
+
+// The frame a compositor put round our windows, learnt from the first window
+// it placed; all our framed windows carry the same one.
+QPoint& LearntFrame()
+{
+    static QPoint offset(-1, -1);
+    return offset;
+}
+
+// Counts the user's presses of keys and buttons.
+unsigned& UserPresses()
+{
+    static unsigned presses = 0;
+    return presses;
+}
 
 // With no window manager nobody raises or focuses a window that is clicked;
 // a desktop user expects both.
@@ -62,9 +97,18 @@ class ClickToFront : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* ev) override
     {
+        if ((ev->type() == QEvent::KeyPress || ev->type() == QEvent::MouseButtonPress) && obj->isWindowType())
+            ++UserPresses();
         if (ev->type() != QEvent::MouseButtonPress || !obj->isWidgetType()) return false;
         QWidget* top = static_cast<QWidget*>(obj)->window();
         if (top == QApplication::activeWindow() || !dynamic_cast<FormWidget*>(top)) return false;
+        if (PlacedAtCreation() && x11::CompositorHasInterface()) {
+            // The compositor does not see the off-screen window, which may
+            // hold the keyboard: a click on the window it takes for the
+            // focused one changes nothing there.
+            x11::TakeFocus(top);
+            return false;
+        }
         if (!x11::Available() || x11::ManagerRunning()) return false;
         top->raise();
         top->activateWindow();
@@ -83,6 +127,9 @@ public:
         static bool installed = false;
         if (!installed && qApp) {
             qApp->installEventFilter(&clicks);
+            x11::WatchFocus([](QWidget* w) {
+                if (auto* form = dynamic_cast<FormWidget*>(w)) form->Peer()->Focused();
+            });
             installed = true;
         }
     }
@@ -129,11 +176,21 @@ public:
 
     void MoveFrame(int l, int t) override
     {
+        const QPoint before = w_->isVisible() ? Frame() : frame_;
         frame_ = QPoint(l, t);
         placed_ = true;
         if (!w_->isVisible()) return; // placed when it is shown
         Requested();
-        w_->windowHandle()->setFramePosition(frame_);
+        if (!PlacedAtCreation()) {
+            w_->windowHandle()->setFramePosition(frame_);
+        } else if (frame_ != before) {
+            // A move of the X window is not taken: the compositor moves it,
+            // or it is shown anew at its place.
+            if (x11::CompositorHasInterface())
+                FollowCompositor();
+            else
+                ShowAnew();
+        }
     }
     void FramePos(int& l, int& t) const override
     {
@@ -148,8 +205,17 @@ public:
         if (!w_->isVisible()) {
             Place(false);
             w_->show();
+            FollowCompositor();
         } else if (w_->windowState() & Qt::WindowMinimized) {
             w_->setWindowState(w_->windowState() & ~Qt::WindowMinimized);
+        } else if (PlacedAtCreation()) {
+            // Compositors take the keyboard back from a window that sets it
+            // itself; one newly shown is given it.
+            if (OffScreen())
+                ShowAnew();
+            else
+                BringToFront();
+            return;
         }
         w_->raise();
         w_->activateWindow();
@@ -159,6 +225,7 @@ public:
         Remember();
         const bool active = QApplication::activeWindow() == w_;
         w_->hide();
+        Withdrawn();
         // As on the original platform, the keyboard goes on to another
         // window; with no window manager nobody else would hand it over.
         if (active) HandOver(nullptr);
@@ -172,6 +239,7 @@ public:
         w_->show();
         w_->raise();
         w_->activateWindow();
+        FollowCompositor();
         QEventLoop loop;
         loop_ = &loop;
         if (!ended_) loop.exec(QEventLoop::DialogExec);
@@ -183,6 +251,7 @@ public:
         const bool active = QApplication::activeWindow() == w_;
         w_->hide();
         w_->setWindowModality(Qt::NonModal);
+        Withdrawn();
         if (active) HandOver(before);
     }
     void EndModal() override
@@ -224,6 +293,17 @@ public:
     {
         // A window sized by its frame learns the frame only once framed.
         if (outer_) ApplySize();
+    }
+    void Focused()
+    {
+        // A compositor raises the window clicked, also one a modal window
+        // blocks; the modal window comes back in front of it.
+        if (!PlacedAtCreation() || ModalStack().empty()) return;
+        FormPeer* modal = ModalStack().back();
+        if (modal == this) return;
+        QTimer::singleShot(0, modal->w_, [modal] {
+            if (!ModalStack().empty() && ModalStack().back() == modal && modal->w_->isVisible()) modal->BringToFront();
+        });
     }
 
 private:
@@ -270,7 +350,10 @@ private:
     {
         const bool tool = style_ == TBorderStyle::bsToolWindow;
         x11::Role role;
-        role.utility = tool && !main_;
+        // A tool window without an owner is one that some compositors never
+        // activate (Weston), so only the modal ones, which have an owner,
+        // are tool windows; where the owner does not place them, none is.
+        role.utility = tool && !main_ && modal && !PlacedAtCreation();
         role.skipTaskbar = !main_;
         role.systemMenu = icons_.SystemMenu;
         role.minimize = icons_.SystemMenu && icons_.Minimize && !tool;
@@ -286,7 +369,7 @@ private:
         // window transient); every other window stands on its own, so that a
         // click brings the main window in front of the settings window.
         Qt::WindowFlags f = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        f |= modal && !main_ ? Qt::Tool : Qt::Window;
+        f |= modal && !main_ && !PlacedAtCreation() ? Qt::Tool : Qt::Window;
         const x11::Role role = Role(modal);
         if (role.systemMenu) {
             f |= Qt::WindowCloseButtonHint;
@@ -294,7 +377,10 @@ private:
         }
         if (role.minimize) f |= Qt::WindowMinimizeButtonHint;
         if (role.maximize) f |= Qt::WindowMaximizeButtonHint;
-        if (OffScreen()) f |= Qt::X11BypassWindowManagerHint;
+        // Off the screen no window manager may pull it in; a compositor with
+        // no interface to give it the keyboard must manage it to do so.
+        if (OffScreen() && !(PlacedAtCreation() && !x11::CompositorHasInterface()))
+            f |= Qt::X11BypassWindowManagerHint;
         return f;
     }
 
@@ -313,11 +399,24 @@ private:
     void Place(bool modal)
     {
         ApplyFlags(modal);
+        if (!w_->testAttribute(Qt::WA_WState_Created)) {
+            // The X window is made where it belongs: some compositors take
+            // no later move before it is first shown.
+            ApplySize();
+            if (placed_) w_->move(frame_);
+        }
         w_->winId();
         QWindow* win = w_->windowHandle();
         QWidget* owner = modal && Application && Application->MainForm() ? WidgetOf(Application->MainForm()) : nullptr;
+        // A compositor that places a window by where it was made places a
+        // transient one by its owner instead.
+        if (PlacedAtCreation()) owner = nullptr;
         win->setTransientParent(owner && owner != w_ ? owner->windowHandle() : nullptr);
         x11::ApplyRole(w_, Role(modal));
+        if (PlacedAtCreation()) {
+            if (placed_) Requested();
+            return;
+        }
         ApplySize();
         if (placed_) {
             win->setFramePosition(frame_);
@@ -332,13 +431,26 @@ private:
         }
     }
 
+    // The frame round the window, in device pixels: as the window manager
+    // reports it, or as learnt from where a compositor put a window (whose
+    // side and bottom borders are alike).
+    x11::Extents Decoration() const
+    {
+        const bool compositorFramed = PlacedAtCreation() && !(OffScreen() && x11::CompositorHasInterface());
+        if (compositorFramed && LearntFrame().x() >= 0) {
+            const QPoint d = LearntFrame();
+            return {d.x(), d.x(), d.y(), d.x()};
+        }
+        return x11::FrameExtents(w_);
+    }
+
     QPoint ActualFrame() const
     {
         QPoint origin;
         if (x11::ClientOrigin(w_, origin)) {
             // The server's pixels are device pixels; the designed places are
             // logical ones, which a desktop scale factor stretches.
-            const x11::Extents e = x11::FrameExtents(w_);
+            const x11::Extents e = Decoration();
             const qreal dpr = w_->devicePixelRatioF();
             return QPoint(qRound((origin.x() - e.left) / dpr), qRound((origin.y() - e.top) / dpr));
         }
@@ -353,6 +465,7 @@ private:
     QPoint Frame() const
     {
         if (!w_->isVisible()) return placed_ ? frame_ : w_->pos();
+        if (PlacedAtCreation() && pending_) Learn();
         const QPoint actual = ActualFrame();
         if (pending_) {
             if (actual != frame_ && std::chrono::steady_clock::now() < requested_ + kSettleTime) return frame_;
@@ -366,6 +479,106 @@ private:
         requested_ = std::chrono::steady_clock::now();
     }
     static constexpr std::chrono::milliseconds kSettleTime{1000};
+
+    // Where a compositor that publishes no frame put the window, against
+    // where its frame was asked to go: the frame round the client area.
+    // Before the compositor has taken the window on the client area lies
+    // elsewhere (at its frame's corner, or centred by the compositor's own
+    // rule), which no frame explains.
+    bool Learn() const
+    {
+        if (LearntFrame().x() >= 0 || OffScreen() || !placed_) return LearntFrame().x() >= 0;
+        QPoint origin;
+        if (!x11::ClientOrigin(w_, origin)) return false;
+        if (!x11::Reparented(w_) && !compositorMoved_) return false;
+        const qreal dpr = w_->devicePixelRatioF();
+        const QPoint d = origin - QPoint(qRound(frame_.x() * dpr), qRound(frame_.y() * dpr));
+        constexpr int kMostLeft = 64, kMostTop = 128;
+        if (d.x() < 0 || d.y() < 0 || d.x() > kMostLeft || d.y() > kMostTop || d.y() < d.x()) return false;
+        LearntFrame() = d;
+        return true;
+    }
+
+    // After a showing: where the compositor has an interface, the window is
+    // moved through it as soon as the compositor knows it; the frame is
+    // learnt once the window stands where it was asked to.
+    void FollowCompositor()
+    {
+        if (PlacedAtCreation() && OffScreen() && x11::CompositorHasInterface()) {
+            // No window manager sees the off-screen window, so it takes the
+            // keyboard itself once it is up; the compositor lets one window
+            // of a program hand it to another. The compositor, taking the
+            // window on, may take the keyboard away once more: until the
+            // user does something, the window takes it back.
+            const unsigned presses = UserPresses();
+            Follow([this, presses] {
+                if (UserPresses() != presses) return true;
+                if (!x11::HasFocus(w_)) x11::TakeFocus(w_);
+                return false;
+            });
+            return;
+        }
+        if (!PlacedAtCreation() || OffScreen() || !placed_) return;
+        compositorMoved_ = false;
+        Follow([this] {
+            if (x11::CompositorHasInterface() && !compositorMoved_) {
+                const qreal dpr = w_->devicePixelRatioF();
+                compositorMoved_ = x11::CompositorMove(
+                    w_, QPoint(qRound(frame_.x() * dpr), qRound(frame_.y() * dpr)));
+                if (compositorMoved_) Requested();
+            }
+            return (!x11::CompositorHasInterface() || compositorMoved_) && Learn();
+        });
+    }
+
+    // Runs `step` every few milliseconds while the window is shown, until it
+    // is done or the compositor has had more than enough time.
+    void Follow(std::function<bool()> step)
+    {
+        if (follower_) {
+            follower_->stop();
+            follower_->deleteLater();
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        follower_ = new QTimer(w_);
+        follower_->setInterval(10);
+        QTimer* timer = follower_;
+        QObject::connect(timer, &QTimer::timeout, w_, [this, timer, step = std::move(step), until] {
+            if (!w_->isVisible() || step() || std::chrono::steady_clock::now() > until) {
+                timer->stop();
+                timer->deleteLater();
+            }
+        });
+        timer->start();
+    }
+
+    void BringToFront()
+    {
+        if (x11::CompositorHasInterface() && x11::CompositorRaise(w_)) return;
+        ShowAnew();
+    }
+
+    // The only way to raise or move a window under a compositor with no
+    // interface for it: show it anew, where it belongs.
+    void ShowAnew()
+    {
+        const bool modal = IsModal();
+        Remember();
+        w_->hide();
+        Withdrawn();
+        Place(modal);
+        w_->show();
+        w_->raise();
+        w_->activateWindow();
+        FollowCompositor();
+    }
+
+    // Hidden: where the window's place is taken only at its making, the
+    // next showing makes it anew.
+    void Withdrawn()
+    {
+        if (PlacedAtCreation()) static_cast<FormWidget*>(w_.data())->DropNative();
+    }
 
     void Remember()
     {
@@ -381,7 +594,7 @@ private:
         if (outer_) {
             // The frame is the window manager's: what it reports once the
             // window is framed, none before that or off the screen.
-            const x11::Extents e = x11::FrameExtents(w_);
+            const x11::Extents e = Decoration();
             const qreal dpr = w_->devicePixelRatioF();
             w -= qRound((e.left + e.right) / dpr);
             h -= qRound((e.top + e.bottom) / dpr);
@@ -407,6 +620,8 @@ private:
     QPoint frame_;
     bool placed_ = false;
     mutable bool pending_ = false;
+    bool compositorMoved_ = false;
+    QPointer<QTimer> follower_;
     std::chrono::steady_clock::time_point requested_;
     QEventLoop* loop_ = nullptr;
     bool ended_ = false;

@@ -36,14 +36,6 @@ extern const vcl::TIconResource MAINICON __attribute__((weak));
 
 namespace vcl::qt {
 
-QFont ToQFont(const TFont& f)
-{
-    QFont font(Q(f.Name));
-    font.setPixelSize(f.Height);
-    font.setBold(f.Bold);
-    return font;
-}
-
 namespace {
 
 class MouseFunnel : public QObject {
@@ -349,6 +341,11 @@ void InitApplication(const char* argv0)
     // be; XWayland can, so prefer it when there is an X display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // A paint sent through shared memory wakes the X connection's thread and
+    // then the GUI thread for its completion, twice per step of playback;
+    // windows this small go over the connection as cheaply, in the wake-up
+    // that painted them.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 
     if (!QApplication::instance()) {
         if (const std::string why = qt::NoWindowSystem(); !why.empty()) {

@@ -24,7 +24,10 @@ inline std::string S(const QString& s)
     return std::string(b.constData(), size_t(b.size()));
 }
 
+// The font at the width the windows were designed with (Fonts.cpp).
 QFont ToQFont(const TFont& f);
+// `font`, narrowed where `text` would not fit into `width` pixels.
+QFont FitText(const QFont& font, const QString& text, int width);
 
 // Every control swallows the mouse moves over it, so the window's own handler
 // sees only its bare surface; a control with a handler hears them first.

@@ -1,7 +1,16 @@
 #include "X11Window.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <xcb/xcb.h>
+
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +87,76 @@ enum : uint32_t {
     kDecorMaximize = 1u << 6,
 };
 
+// sway's IPC (the i3 protocol): "i3-ipc", the payload's length and the
+// message type, both 32-bit in the machine's order, then the payload.
+constexpr char kIpcMagic[] = {'i', '3', '-', 'i', 'p', 'c'};
+constexpr uint32_t kIpcRunCommand = 0;
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Runs one command through the compositor's IPC socket; true when the
+// compositor reports that every part of it succeeded.
+bool IpcCommand(const std::string& command)
+{
+    const char* path = std::getenv("SWAYSOCK");
+    sockaddr_un addr{};
+    if (!path || !*path || std::strlen(path) >= sizeof addr.sun_path) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // A compositor that hangs must not hang the program with it.
+    timeval limit{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) return false;
+
+    std::string message(kIpcMagic, sizeof kIpcMagic);
+    const uint32_t head[2] = {uint32_t(command.size()), kIpcRunCommand};
+    message.append(reinterpret_cast<const char*>(head), sizeof head);
+    message += command;
+    if (!WriteAll(fd, message.data(), message.size())) return false;
+
+    char replyHead[sizeof kIpcMagic + sizeof head];
+    if (!ReadAll(fd, replyHead, sizeof replyHead) || std::memcmp(replyHead, kIpcMagic, sizeof kIpcMagic) != 0)
+        return false;
+    uint32_t replyLength = 0;
+    std::memcpy(&replyLength, replyHead + sizeof kIpcMagic, sizeof replyLength);
+    if (replyLength > (1u << 20)) return false;
+    std::string reply(replyLength, '\0');
+    if (!ReadAll(fd, reply.data(), reply.size())) return false;
+
+    const QJsonArray results = QJsonDocument::fromJson(QByteArray::fromStdString(reply)).array();
+    if (results.isEmpty()) return false;
+    for (const auto& r : results)
+        if (!r.toObject().value(QLatin1String("success")).toBool()) return false;
+    return true;
+}
+
 } // namespace
 
 bool Available() { return Connection() != nullptr; }
@@ -114,6 +193,91 @@ Extents FrameExtents(const QWidget* window)
     const auto e = Cardinals(c, w, Atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
     if (e.size() != 4) return {};
     return {int(e[0]), int(e[1]), int(e[2]), int(e[3])};
+}
+
+bool FramesUnpublished()
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !ManagerRunning()) return false;
+    const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
+    for (uint32_t a : Cardinals(c, Root(c), Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM))
+        if (a == extents) return false;
+    return true;
+}
+
+bool Reparented(const QWidget* window)
+{
+    xcb_connection_t* c = Connection();
+    const xcb_window_t w = Id(window);
+    if (!c || !w) return false;
+    Reply<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+    return r && r->parent != r->root;
+}
+
+bool CompositorHasInterface() { return Available() && std::getenv("SWAYSOCK") && *std::getenv("SWAYSOCK"); }
+
+bool CompositorMove(const QWidget* window, QPoint frame)
+{
+    const xcb_window_t w = Id(window);
+    if (!w || !CompositorHasInterface()) return false;
+    return IpcCommand("[id=" + std::to_string(w) + "] move absolute position " + std::to_string(frame.x()) + " " +
+                      std::to_string(frame.y()));
+}
+
+bool CompositorRaise(const QWidget* window)
+{
+    const xcb_window_t w = Id(window);
+    if (!w || !CompositorHasInterface()) return false;
+    return IpcCommand("[id=" + std::to_string(w) + "] focus");
+}
+
+bool TakeFocus(const QWidget* window)
+{
+    xcb_connection_t* c = Connection();
+    const xcb_window_t w = Id(window);
+    if (!c || !w) return false;
+    Reply<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+    if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE) return false;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    return true;
+}
+
+bool HasFocus(const QWidget* window)
+{
+    xcb_connection_t* c = Connection();
+    const xcb_window_t w = Id(window);
+    if (!c || !w) return false;
+    Reply<xcb_get_input_focus_reply_t> r(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return r && r->focus == w;
+}
+
+void WatchFocus(std::function<void(QWidget*)> focused)
+{
+    class Filter : public QAbstractNativeEventFilter {
+    public:
+        explicit Filter(std::function<void(QWidget*)> f) : focused_(std::move(f)) {}
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+        {
+            if (type != "xcb_generic_event_t") return false;
+            const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+            if ((ev->response_type & 0x7f) != XCB_FOCUS_IN) return false;
+            const auto* in = reinterpret_cast<const xcb_focus_in_event_t*>(ev);
+            if (in->mode != XCB_NOTIFY_MODE_NORMAL && in->mode != XCB_NOTIFY_MODE_WHILE_GRABBED) return false;
+            if (in->detail == XCB_NOTIFY_DETAIL_POINTER || in->detail == XCB_NOTIFY_DETAIL_INFERIOR) return false;
+            if (QWidget* w = QWidget::find(WId(in->event)); w && w->isWindow()) focused_(w);
+            return false;
+        }
+
+    private:
+        std::function<void(QWidget*)> focused_;
+    };
+    if (!Available()) return;
+    static Filter* filter = nullptr;
+    if (filter) return;
+    filter = new Filter(std::move(focused));
+    qGuiApp->installNativeEventFilter(filter);
 }
 
 bool ClientOrigin(const QWidget* window, QPoint& origin)

@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
+
 namespace vcl::qt::x11 {
 
 // True when our windows live on an X server.
@@ -43,5 +45,31 @@ struct Role {
     bool ownGroup = false;
 };
 void ApplyRole(QWidget* window, const Role& role);
+
+// Compositors that run X programs through Xwayland (Weston, the wlroots
+// ones) manage X windows without publishing their frames. Weston places a
+// window only where it was created and ignores every later move; sway
+// places floating windows by its own rule. There a window is created at
+// its place, made anew for each showing, and moved through the
+// compositor's own interface where it has one.
+bool FramesUnpublished();
+// True when the window is inside a frame window of the window manager.
+bool Reparented(const QWidget* window);
+// Asks the compositor to put the window's outer frame at `frame` (device
+// pixels) and to bring it in front; false when it has no such interface or
+// does not know the window yet.
+bool CompositorMove(const QWidget* window, QPoint frame);
+bool CompositorRaise(const QWidget* window);
+bool CompositorHasInterface();
+// Gives the keyboard to the window once it is viewable (false before): at
+// the server's present time, which a compositor's own earlier change of the
+// focus cannot outdate.
+bool TakeFocus(const QWidget* window);
+// True when the window holds the X input focus.
+bool HasFocus(const QWidget* window);
+// Calls `focused` with our top-level window that the window system gave the
+// keyboard, also one a modal window blocks (Qt hands that focus on to the
+// modal window by a request a compositor may ignore).
+void WatchFocus(std::function<void(QWidget*)> focused);
 
 } // namespace vcl::qt::x11
