@@ -89,6 +89,12 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     BitBtn11->OnMouseMove = OnMove(this, &TForm1::BitBtn11MouseMove);
     BitBtn12 = face("BitBtn12", 177, 145, Pictures::Options(true), false, true);
     BitBtn12->OnClick = On(this, &TForm1::BitBtn12Click);
+    BitBtn2->SetHoverTwin(BitBtn5);
+    BitBtn3->SetHoverTwin(BitBtn6);
+    BitBtn11->SetHoverTwin(BitBtn12);
+    BitBtn1->SetHoverTwin(BitBtn4);
+    BitBtn7->SetHoverTwin(BitBtn8);
+    BitBtn9->SetHoverTwin(BitBtn10);
 
     RichEdit2 = Make<TRichEdit>(this, this, "RichEdit2", 452, 151, 25, 19);
     RichEdit2->SetFont({"MS Sans Serif", 13, true, clNavy});
@@ -159,5 +165,9 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     Timer5 = designer::Timer(this, "Timer5", 1, false);
     Timer5->OnTimer = On(this, &TForm1::Timer5Timer);
 
+    // A screen reader hears the cell number and the status word change.
+    SetLiveRegion({Label1, RichEdit2, Label2});
+    // The faces for the keyboard, row by row, after the designed tab stops.
+    AddTabStops({BitBtn2, BitBtn3, BitBtn1, BitBtn7, BitBtn9});
     RichEdit1->SetFocus();
 }

@@ -113,6 +113,9 @@ TForm2::TForm2(TComponent* Owner) : TForm(Owner)
     BitBtn4->SetGlyph(Pictures::Exit(true));
     BitBtn4->SetVisible(false);
     BitBtn4->OnClick = On(this, &TForm2::BitBtn4Click);
+    BitBtn3->SetHoverTwin(BitBtn4);
+    // Playback and clearing for the keyboard, after the designed tab stops.
+    AddTabStops({Button4, Button3, TrackBar1, TrackBar2, Button1});
 
     Timer1 = designer::Timer(this, "Timer1", 1, true);
     Timer1->OnTimer = On(this, &TForm2::Timer1Timer);

@@ -44,6 +44,10 @@ TForm3::TForm3(TComponent* Owner) : TForm(Owner)
     BitBtn6->SetGlyph(Pictures::Run());
     BitBtn6->SetVisible(false);
     BitBtn6->OnClick = On(this, &TForm3::BitBtn6Click);
+    BitBtn3->SetHoverTwin(BitBtn4);
+    BitBtn5->SetHoverTwin(BitBtn6);
+    // The number box and the exit face for the keyboard, after the run face.
+    AddTabStops({Edit1, BitBtn3});
     // The hidden run twin: the window itself holds the focus at first.
     SetActiveControl(BitBtn6);
 }

@@ -25,4 +25,6 @@ TForm4::TForm4(TComponent* Owner) : TForm(Owner)
 
     Button1 = Make<TButton>(this, this, "Button1", 16, 8, 75, 25);
     Button1->SetCaption("Button1");
+    // It takes the keyboard after every settings command; Esc hands it back.
+    SetEscapeHandsBack(true);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 
 #include <functional>
 #include <set>
@@ -72,47 +73,34 @@ TEST_F(Library, NamesComeFromTheProgramElseTheCaptionElseTheFace)
     EXPECT_EQ(blank->AccessibleName(), "Без действия");
 }
 
-TEST_F(Library, TheTwinLiesOverItsBaseAndHasTheClickHandler)
+TEST_F(Library, TheProgramPairsEachFaceWithItsTwin)
 {
-    const auto click = [] {};
-    const struct {
-        const char* what;
-        int dx, dy, dw;
-        bool clickable, twin;
-    } cases[] = {
-        {"same place", 0, 0, 0, true, true},
-        {"one pixel right and down", 1, 1, 0, true, true},
-        {"one pixel down", 0, 1, 0, true, true},
-        {"two pixels right", 2, 0, 0, true, false},
-        {"one pixel left", -1, 0, 0, true, false},
-        {"wider", 0, 0, 1, true, false},
-        {"no click handler", 1, 1, 0, false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TBitBtn* base = Face(8, 8, 81, 30);
-        TBitBtn* other = Face(8 + c.dx, 8 + c.dy, 81 + c.dw, 30, c.clickable ? std::function<void()>(click) : nullptr);
-        EXPECT_EQ(base->HoverTwin(), c.twin ? other : nullptr);
-        EXPECT_EQ(other->IsHoverTwin(), c.twin);
-        EXPECT_EQ(other->AccessibleShown(), !c.twin);
-        delete other;
-        delete base;
-    }
-}
-
-TEST_F(Library, TheTwinComesAfterItsBaseUnderTheSameParent)
-{
-    // Created first, the clickable one lies below: it is no twin.
-    TBitBtn* below = Face(8, 8, 81, 30, [] {});
-    TBitBtn* above = Face(8, 8, 81, 30);
-    EXPECT_EQ(above->HoverTwin(), nullptr);
-    EXPECT_FALSE(below->IsHoverTwin());
-
-    auto* box = Put<TGroupBox>(100, 0, 100, 100);
+    // Lying over another face with a click handler makes no twin; only the
+    // program's pairing does, and a later pairing replaces an earlier one.
     TBitBtn* base = Face(8, 8, 81, 30);
-    TBitBtn* elsewhere = Face(8, 8, 81, 30, [] {});
-    elsewhere->SetParent(box);
+    TBitBtn* over = Face(9, 9, 81, 30, [] {});
     EXPECT_EQ(base->HoverTwin(), nullptr);
+    EXPECT_FALSE(over->IsHoverTwin());
+    EXPECT_TRUE(over->AccessibleShown());
+
+    base->SetHoverTwin(over);
+    EXPECT_EQ(base->HoverTwin(), over);
+    EXPECT_TRUE(over->IsHoverTwin());
+    EXPECT_FALSE(over->AccessibleShown());
+    EXPECT_FALSE(base->IsHoverTwin());
+
+    TBitBtn* other = Face(9, 9, 81, 30, [] {});
+    base->SetHoverTwin(other);
+    EXPECT_FALSE(over->IsHoverTwin());
+    EXPECT_TRUE(other->IsHoverTwin());
+
+    // Either side may go first.
+    delete other;
+    EXPECT_EQ(base->HoverTwin(), nullptr);
+    base->SetHoverTwin(over);
+    delete base;
+    EXPECT_FALSE(over->IsHoverTwin());
+    delete over;
 }
 
 TEST_F(Library, APressOnABaseClicksItsTwinThroughTheGuard)
@@ -124,6 +112,7 @@ TEST_F(Library, APressOnABaseClicksItsTwinThroughTheGuard)
         ++clicks;
         throw std::runtime_error("Сбой");
     });
+    base->SetHoverTwin(twin);
     twin->SetVisible(false);
     form->Show();
     base->UserPress();
@@ -377,6 +366,171 @@ TEST_F(Screen, ModalWindowsAreDialogsAndHiddenWindowsAreNotOffered)
     EXPECT_EQ(Cells.CellText[3], "");
 }
 
+TEST_F(Screen, MultiLineBoxesReadLineByLineAsShown)
+{
+    Start();
+    Form1->BitBtn12->Click();
+    Press(Find(Form2, QAccessible::PageTab, "Управление"));
+    Advance(vcl::MinTimerInterval); // the help text
+    QAccessibleInterface* help = Find(Form2, QAccessible::EditableText, "Справка");
+    ASSERT_TRUE(help && help->textInterface());
+    QAccessibleTextInterface* text = help->textInterface();
+    const QString all = text->text(0, text->characterCount());
+    // Walking line after line gives the whole text back, in lines that fit
+    // the box, each found again from any offset inside it.
+    QString joined;
+    int lines = 0, start = 0, end = 0;
+    QString line = text->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
+    while (!line.isEmpty() && lines < 100) {
+        EXPECT_EQ(start, joined.size());
+        EXPECT_LT(line.size(), 80) << line.toStdString();
+        int s2 = 0, e2 = 0;
+        EXPECT_EQ(text->textAtOffset((start + end) / 2, QAccessible::LineBoundary, &s2, &e2), line);
+        if (lines > 0) {
+            int s3 = 0, e3 = 0;
+            text->textBeforeOffset(start, QAccessible::LineBoundary, &s3, &e3);
+            EXPECT_EQ(e3, start);
+        }
+        joined += line;
+        ++lines;
+        line = text->textAfterOffset(start, QAccessible::LineBoundary, &start, &end);
+    }
+    EXPECT_EQ(joined, all);
+    EXPECT_GT(all.size(), 500);
+    EXPECT_GT(lines, 5);
+
+    // A paragraph break ends a line too.
+    QAccessibleInterface* editor = Find(Form1, QAccessible::EditableText, "Текст ячейки");
+    Form1->RichEdit1->SetText("раз\nдва");
+    EXPECT_EQ(editor->textInterface()->textAtOffset(1, QAccessible::LineBoundary, &start, &end), "раз\n");
+    EXPECT_EQ(editor->textInterface()->textAfterOffset(1, QAccessible::LineBoundary, &start, &end), "два");
+}
+
+TEST_F(Screen, RadioButtonsAreOfferedInTheirGroupsInScreenOrder)
+{
+    Start();
+    Form1->BitBtn12->Click();
+    Press(Find(Form2, QAccessible::PageTab, "Режимы"));
+    const auto radios = [](const char* group) {
+        std::vector<std::string> names;
+        QAccessibleInterface* box = Find(Form2, QAccessible::Grouping, group);
+        for (int i = 0; box && i < box->childCount(); ++i)
+            if (box->child(i)->role() == QAccessible::RadioButton) names.push_back(Name(box->child(i)));
+        return names;
+    };
+    EXPECT_EQ(radios("Режим"),
+              (std::vector<std::string>{"быстрое занесение", "быстрое чтение", "быстрое закопирование", "отменить всё"}));
+    Press(Find(Form2, QAccessible::PageTab, "Очистка"));
+    Form2->RadioButton6->SetChecked(true);
+    Advance(vcl::MinTimerInterval);
+    EXPECT_EQ(radios("Номер ячейки"), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(radios("Какие ячейки"), (std::vector<std::string>{"все яйчейки", "выбрать", "данную"}));
+}
+
+// While a screen reader listens: the lines heard and the accessibility
+// events sent.
+class Listening {
+public:
+    Listening()
+    {
+        vcl::qt::SetScreenReaderListening(true);
+        vcl::AppScheduler().OnWrite = [this](const vcl::TComponent*, const char* what, const std::string& value) {
+            if (std::string(what) == "Announce") heard.push_back(value);
+        };
+        QAccessible::installUpdateHandler([](QAccessibleEvent*) { ++events; });
+    }
+    ~Listening()
+    {
+        QAccessible::installUpdateHandler(nullptr);
+        vcl::AppScheduler().OnWrite = nullptr;
+        vcl::qt::SetScreenReaderListening(false);
+    }
+    std::vector<std::string> heard;
+    static inline int events = 0;
+};
+
+TEST_F(Screen, TheStatusLineIsHeardOncePerChangeAndNeverWhileIdle)
+{
+    Listening reader;
+    Start();
+    Advance(1000);
+    // The line the window opens with is not read out.
+    EXPECT_EQ(reader.heard, std::vector<std::string>{});
+    EXPECT_EQ(Form1->LiveLine(), "Яйчейка номер 1 пуста");
+
+    // Filling the cell: heard once, although the status word is rewritten
+    // ten times a second.
+    Cells.CellText[1] = "текст";
+    vcl::NoteActivity();
+    Advance(vcl::LiveRegionSettleMs + 2 * vcl::MinTimerInterval);
+    EXPECT_EQ(reader.heard, std::vector<std::string>{"Яйчейка номер 1 заполнена"});
+    Listening::events = 0;
+    Advance(5000);
+    EXPECT_EQ(reader.heard.size(), 1u);
+    EXPECT_EQ(Listening::events, 0);
+
+    // Steps faster than the rest time: heard as the line they end in, once
+    // the status word has followed the number to the empty cell.
+    for (int i = 0; i < 3; ++i) {
+        Form1->BitBtn5->UserClick();
+        Advance(40);
+    }
+    EXPECT_EQ(reader.heard.size(), 1u);
+    Advance(vcl::LiveRegionSettleMs);
+    EXPECT_EQ(reader.heard, (std::vector<std::string>{"Яйчейка номер 1 заполнена", "Яйчейка номер 4 пуста"}));
+    // Back and forth to the same line says nothing new.
+    Form1->BitBtn5->UserClick();
+    Advance(20);
+    Form1->BitBtn4->UserClick();
+    Advance(1000);
+    EXPECT_EQ(reader.heard.size(), 2u);
+}
+
+TEST_F(Screen, NothingIsWatchedWhileNoScreenReaderListens)
+{
+    std::vector<std::string> writes;
+    vcl::AppScheduler().OnWrite = [&](const vcl::TComponent* who, const char*, const std::string&) {
+        if (who && who->Name().empty()) writes.push_back("a nameless component");
+    };
+    Start();
+    Form1->BitBtn5->UserClick();
+    Advance(1000);
+    vcl::AppScheduler().OnWrite = nullptr;
+    // The live region's timer never ran.
+    EXPECT_EQ(writes, std::vector<std::string>{});
+}
+
+TEST_F(Screen, DialogsAreDescribedByWhatTheyAskAndTheErrorBoxByItsMessage)
+{
+    Start();
+    std::string question, book;
+    Post(Find(Form1, QAccessible::PushButton, "Стереть всё"));
+    Queue([&] {
+        question = Iface(Form5)->text(QAccessible::Description).toStdString();
+        Form5->BitBtn2->Click();
+    });
+    Pump();
+    EXPECT_EQ(question, "стереть всё?");
+    Post(Find(Form1, QAccessible::PushButton, "Задачник"));
+    Queue([&] {
+        book = Iface(Form3)->text(QAccessible::Description).toStdString();
+        Form3->Close();
+    });
+    Pump();
+    EXPECT_EQ(book, "Номер действия");
+    // Windows that are not dialogs need no description.
+    EXPECT_EQ(Iface(Form1)->text(QAccessible::Description).toStdString(), "");
+
+    std::string message;
+    Queue([&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            message = box->accessibleDescription().toStdString();
+            box->close();
+        }
+    });
+    Application->ShowException(vcl::Exception("'x' is not a valid floating point value"));
+    EXPECT_EQ(message, "'x' is not a valid floating point value.");
+}
 
 // Every road of a screen reader into a window behind a modal one is refused,
 // as the user's own input is: text edits, values, presses, pages.

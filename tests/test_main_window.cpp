@@ -218,8 +218,11 @@ TEST_F(MainWindowTest, ControlsSitWhereDesigned)
 TEST_F(MainWindowTest, TabKeyWalksTheTabStopsFromTheEditor)
 {
     TypeText(Form1->RichEdit1, "текст");
+    // The faces a keyboard user needs come after the designed tab stops.
     const std::vector<TControl*> order = {Form1->BitBtn11, Form1->RichEdit2, Form1->Button6, Form1->Button7,
-                                          Form1->Button8, Form1->Button9, Form1->Button10, Form1->RichEdit1};
+                                          Form1->Button8,  Form1->Button9,   Form1->Button10, Form1->BitBtn2,
+                                          Form1->BitBtn3,  Form1->BitBtn1,   Form1->BitBtn7,  Form1->BitBtn9,
+                                          Form1->RichEdit1};
     for (TControl* next : order) {
         Key(Form1, Qt::Key_Tab);
         EXPECT_TRUE(next->Focused()) << next->Name();

@@ -472,7 +472,7 @@ const TControl* FocusedInTaskBook()
     return f && f->window() == W(Form3) ? vcl::qt::ControlOf(f) : nullptr;
 }
 
-TEST_F(TaskBook, NoControlHoldsTheFocusAtFirstAndAHiddenTwinLeavesItToTheWindow)
+TEST_F(TaskBook, NoControlHoldsTheFocusAtFirstAndAClickOnATwinLeavesItOnTheFace)
 {
     ShownErrors errors;
     Start();
@@ -484,30 +484,33 @@ TEST_F(TaskBook, NoControlHoldsTheFocusAtFirstAndAHiddenTwinLeavesItToTheWindow)
         EXPECT_TRUE(ModalOpen(Form3));
         EXPECT_EQ(Form3->Edit1->Text(), "");
 
-        // A click on the run twin gives it the focus; hidden, it leaves the
-        // focus to the window, not to the base under it.
+        // A click on the run twin leaves the focus on the run face under it,
+        // which screen readers are offered; it stays there when the twin
+        // hides, and a space on it runs the action.
         RunTwin();
         EXPECT_EQ(Form3->Edit1->Text(), "0");
-        EXPECT_EQ(FocusedInTaskBook(), Form3->BitBtn6);
+        EXPECT_EQ(FocusedInTaskBook(), Form3->BitBtn5);
         MouseMove(Form3, Bare.x(), Bare.y());
         EXPECT_FALSE(Form3->BitBtn6->Visible());
-        EXPECT_EQ(FocusedInTaskBook(), Form3);
+        EXPECT_EQ(FocusedInTaskBook(), Form3->BitBtn5);
         Form3->Edit1->SetText("21");
         Key(Form3, Qt::Key_Space);
-        EXPECT_TRUE(ModalOpen(Form3));
+        EXPECT_FALSE(ModalOpen(Form3));
+    });
+    OpenTaskBook();
+
+    // The focus comes back to the run face; the exit twin's click leaves it
+    // on the exit face.
+    WhileModal(Form3, [&] {
+        EXPECT_EQ(FocusedInTaskBook(), Form3->BitBtn5);
         ExitTwin();
     });
     OpenTaskBook();
-
-    // The exit twin took the focus with its click and is still shown.
     WhileModal(Form3, [&] {
-        EXPECT_EQ(FocusedInTaskBook(), Form3->BitBtn4);
+        EXPECT_EQ(FocusedInTaskBook(), Form3->BitBtn3);
         MouseMove(Form3, Bare.x(), Bare.y());
-        EXPECT_EQ(FocusedInTaskBook(), Form3);
+        EXPECT_EQ(FocusedInTaskBook(), Form3->BitBtn3);
     });
-    OpenTaskBook();
-
-    WhileModal(Form3, [&] { EXPECT_EQ(FocusedInTaskBook(), Form3); });
     OpenTaskBook();
     EXPECT_TRUE(errors.texts.empty());
 }

@@ -264,30 +264,16 @@ std::string TTabPage::DefaultAccessibleName() const
 
 bool TControl::AccessibleShown() const { return visible_ && !Decoration() && !IsHoverTwin(); }
 
-// The programs lay each twin over its base: a later sibling of the same size,
-// at the same place or one pixel right and down, which has the click handler
-// that the base lacks.
 TControl* TControl::HoverTwin() const
 {
-    if (!parent_ || OnClick || !dynamic_cast<const TBitBtn*>(this)) return nullptr;
-    const auto& siblings = parent_->Controls();
-    auto it = std::find(siblings.begin(), siblings.end(), this);
-    for (++it; it != siblings.end(); ++it) {
-        TControl* c = *it;
-        const int dx = c->left_ - left_, dy = c->top_ - top_;
-        if (dynamic_cast<TBitBtn*>(c) && c->OnClick && c->width_ == width_ && c->height_ == height_ && (dx == 0 || dx == 1) &&
-            (dy == 0 || dy == 1))
-            return c;
-    }
-    return nullptr;
+    auto* face = dynamic_cast<const TBitBtn*>(this);
+    return face ? face->Twin() : nullptr;
 }
 
 bool TControl::IsHoverTwin() const
 {
-    if (!parent_ || !OnClick || !dynamic_cast<const TBitBtn*>(this)) return false;
-    for (TControl* c : parent_->Controls())
-        if (c != this && c->HoverTwin() == this) return true;
-    return false;
+    auto* face = dynamic_cast<const TBitBtn*>(this);
+    return face && face->Base();
 }
 
 bool TControl::TakesInput() const
@@ -335,6 +321,29 @@ void TButton::SetDefault(bool v)
 }
 
 void TButton::SetActive(bool active) { peer_->SetDefaultFrame(active); }
+
+TBitBtn::~TBitBtn()
+{
+    if (twin_) {
+        twin_->base_ = nullptr;
+        twin_->peer_->SetFocusProxy(nullptr);
+    }
+    if (base_) base_->twin_ = nullptr;
+}
+
+void TBitBtn::SetHoverTwin(TBitBtn* twin)
+{
+    if (twin_) {
+        twin_->base_ = nullptr;
+        twin_->peer_->SetFocusProxy(nullptr);
+    }
+    twin_ = twin;
+    if (!twin) return;
+    if (twin->base_) twin->base_->twin_ = nullptr;
+    twin->base_ = this;
+    NoteWrite(this, "HoverTwin", twin->Name());
+    twin->peer_->SetFocusProxy(peer_.get());
+}
 
 void TBitBtn::SetGlyph(const TGlyph& glyph)
 {

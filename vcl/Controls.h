@@ -97,7 +97,7 @@ public:
     // more than a decoration, and it is no hover twin (its base stands for it).
     bool AccessibleShown() const;
     // The highlighted twin that a mouse move over this picture button shows
-    // and that takes the clicks on its face, or nullptr.
+    // and that takes the clicks on its face, or nullptr (see TBitBtn).
     TControl* HoverTwin() const;
     bool IsHoverTwin() const;
     // Whether input that does not come through the window system may reach
@@ -193,10 +193,19 @@ constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6;
 class TBitBtn : public TButton {
 public:
     explicit TBitBtn(TComponent* owner) : TButton(owner, TPeerKind::BitBtn) {}
+    ~TBitBtn() override;
     void SetGlyph(const TGlyph& glyph);
     const TGlyph& Glyph() const { return glyph_; }
     void SetKind(TBitBtnKind kind);
     TBitBtnKind Kind() const { return kind_; }
+
+    // The program's pairing of a face with its highlighted twin. The twin
+    // stands for nothing of its own: keys on the face (Space, Enter) click
+    // the twin, and the focus a click on the twin would take stays with the
+    // face, which screen readers are offered in the twin's place.
+    void SetHoverTwin(TBitBtn* twin);
+    TBitBtn* Twin() const { return twin_; }
+    TBitBtn* Base() const { return base_; }
 
 protected:
     std::string DefaultAccessibleName() const override;
@@ -204,6 +213,8 @@ protected:
 private:
     TGlyph glyph_;
     TBitBtnKind kind_ = TBitBtnKind::bkCustom;
+    TBitBtn* twin_ = nullptr;
+    TBitBtn* base_ = nullptr;
 };
 
 class TLabel : public TControl {

@@ -1,5 +1,7 @@
 #include "Forms.h"
 
+#include "ExtCtrls.h"
+
 #include "Peer.h"
 #include "Scheduler.h"
 
@@ -32,6 +34,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner, TPeerKind::Form)
 
 TForm::~TForm()
 {
+    liveTimer_.reset();
     DestroyComponents();
     if (Application && Application->MainForm() == this) Application->ResetForms();
 }
@@ -177,6 +180,10 @@ bool TForm::UserDialogKey(bool enter, bool escape, bool modifiers, TControl* foc
     if (escape) {
         if (modifiers) return false;
         TButton* cancel = FindButton(false);
+        if (!cancel && escapeHandsBack_) {
+            peer_->HandBack();
+            return true;
+        }
         if (!cancel) return false;
         cancel->UserClick();
         return true;
@@ -185,7 +192,8 @@ bool TForm::UserDialogKey(bool enter, bool escape, bool modifiers, TControl* foc
     const bool editorTakesIt = focused && focused->WantsReturn();
     if (modifiers) return !editorTakesIt; // Shift+Enter and the like do nothing here
     if (focused && focused->IsButton()) {
-        focused->UserClick();
+        // A face clicks its twin, as Space does.
+        focused->UserPress();
         return true;
     }
     if (editorTakesIt) return false;
@@ -202,6 +210,64 @@ void TForm::SetActiveControl(TWinControl* control)
         control->SetFocus();
     else
         peer_->SetFocus();
+}
+
+void TForm::AddTabStops(std::initializer_list<TWinControl*> controls)
+{
+    std::vector<ControlPeer*> peers;
+    for (TWinControl* c : controls) {
+        NoteWrite(c, "KeyboardStop", "1");
+        peers.push_back(c->Peer());
+    }
+    peer_->AppendTabStops(peers);
+}
+
+void TForm::SetLiveRegion(std::initializer_list<TControl*> parts)
+{
+    liveParts_.assign(parts);
+    if (!liveTimer_) {
+        liveTimer_ = std::make_unique<TTimer>(nullptr);
+        liveTimer_->SetEnabled(false);
+        liveTimer_->SetInterval(LiveRegionSettleMs);
+        liveTimer_->OnTimer = [this](TObject*) { LiveRegionWaited(); };
+    }
+}
+
+std::string TForm::LiveLine() const
+{
+    std::string line;
+    for (const TControl* part : liveParts_) {
+        const std::string text = part->Text();
+        if (text.empty()) continue;
+        if (!line.empty()) line += ' ';
+        line += text;
+    }
+    return line;
+}
+
+void TForm::CheckLiveRegion()
+{
+    if (liveParts_.empty()) return;
+    std::string line = LiveLine();
+    if (line == liveSeen_) return;
+    liveSeen_ = std::move(line);
+    // The first change starts the wait; later ones within it join it.
+    liveTimer_->SetEnabled(true);
+}
+
+void TForm::LiveRegionWaited()
+{
+    liveTimer_->SetEnabled(false);
+    std::string line = LiveLine();
+    if (!liveStarted_) {
+        liveStarted_ = true;
+        liveSaid_ = std::move(line);
+        return;
+    }
+    if (line == liveSaid_) return;
+    liveSaid_ = line;
+    NoteWrite(this, "Announce", line);
+    if (Visible()) peer_->Announce(line);
 }
 
 void TForm::FocusChanged()
@@ -259,6 +325,12 @@ void TApplication::Terminate()
     terminated_ = true;
     NoteWrite(this, "Terminate", "");
     TheBackend().PostQuit();
+}
+
+void TApplication::CheckLiveRegions()
+{
+    for (TComponent* c : Components())
+        if (auto* form = dynamic_cast<TForm*>(c)) form->CheckLiveRegion();
 }
 
 void TApplication::ResetForms()

@@ -1,14 +1,23 @@
 // Windows and the application object.
 #pragma once
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "Controls.h"
 #include "Scheduler.h"
 #include "SysUtils.h"
 
 namespace vcl {
+
+class TTimer;
+
+// How long after a change a screen reader hears a live region: the status
+// word follows the cell number by up to 100 ms.
+constexpr int LiveRegionSettleMs = 150;
 
 class TForm : public TWinControl {
 public:
@@ -49,6 +58,28 @@ public:
     // The focus moved within the window: the button that Enter would click
     // now shows it.
     void FocusChanged();
+    // Controls a keyboard user needs that the design leaves out of the tab
+    // order: Tab reaches them after every designed tab stop, in this order.
+    // Their own tab stop setting stays as designed.
+    void AddTabStops(std::initializer_list<TWinControl*> controls);
+
+    // A window that only takes the keyboard away (the off-screen window):
+    // Esc gives it back to the window that was active before this one came
+    // to the front.
+    void SetEscapeHandsBack(bool on) { escapeHandsBack_ = on; }
+
+    // Controls that together show one line of status (a caption, a number, a
+    // word). A change starts a wait of LiveRegionSettleMs; then a screen
+    // reader hears the line as it stands, unless it is the line last heard.
+    // So changes in quick succession are heard once, as the line they end
+    // in, and the line the window opens with is not read out. Nothing is
+    // heard, and no timer runs, while nothing changes.
+    void SetLiveRegion(std::initializer_list<TControl*> parts);
+    // The line as the region shows it now.
+    std::string LiveLine() const;
+    // The back end's side, at the end of each dispatch while a screen reader
+    // listens: has the line changed since it last looked?
+    void CheckLiveRegion();
 
     TNotifyEvent OnCreate;
 
@@ -67,6 +98,12 @@ private:
     bool modal_ = false;
     int modalResult_ = 0;
     bool flagsApplied_ = false;
+    bool escapeHandsBack_ = false;
+    std::vector<TControl*> liveParts_;
+    std::string liveSeen_, liveSaid_;
+    bool liveStarted_ = false;
+    std::unique_ptr<TTimer> liveTimer_;
+    void LiveRegionWaited();
     void ApplyBorder();
     TButton* FindButton(bool defaultButton) const;
 };
@@ -127,6 +164,9 @@ public:
 
     // Forgets the windows (tests create and destroy them per case).
     void ResetForms();
+    // The back end's side, at the end of each dispatch while a screen reader
+    // listens.
+    void CheckLiveRegions();
 
 private:
     void Created(TForm* form);

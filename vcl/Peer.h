@@ -52,6 +52,8 @@ public:
     virtual void SetCursor(TCursor) {}
     virtual void SetFocus() = 0;
     virtual bool Focused() const = 0;
+    // The focus this control would take goes to the other one instead.
+    virtual void SetFocusProxy(ControlPeer* /*other*/) {}
     // Whether its window's focus is on the control or inside it, whether or
     // not the window is active now.
     virtual bool HoldsFocus() const { return Focused(); }
@@ -87,6 +89,13 @@ public:
     virtual void HideWindow() {}
     virtual void RunModal() {}
     virtual void EndModal() {}
+    // The keyboard back to the window that was active before this one was
+    // shown (or to the main window).
+    virtual void HandBack() {}
+    // Says the line to a screen reader, politely, as the window's news.
+    virtual void Announce(const std::string& /*line*/) {}
+    // Tab reaches these controls after every other tab stop, in this order.
+    virtual void AppendTabStops(const std::vector<ControlPeer*>& /*stops*/) {}
 };
 
 // The toolkit as the class library sees it; one back end per program.

@@ -10,14 +10,18 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "Forms.h"
@@ -66,10 +70,23 @@ void Offer(const QWidget* w, QList<QWidget*>& offered)
     }
 }
 
+// Radio buttons are offered in the order they are seen, column by column,
+// whatever order they were made in; the other children keep theirs.
 QList<QWidget*> OfferedChildren(const QWidget* w)
 {
     QList<QWidget*> offered;
     Offer(w, offered);
+    QList<int> places;
+    QList<QWidget*> radios;
+    for (int i = 0; i < offered.size(); ++i)
+        if (dynamic_cast<const TRadioButton*>(OwnControl(offered[i]))) {
+            places.append(i);
+            radios.append(offered[i]);
+        }
+    std::stable_sort(radios.begin(), radios.end(), [](const QWidget* a, const QWidget* b) {
+        return std::pair(a->x(), a->y()) < std::pair(b->x(), b->y());
+    });
+    for (int i = 0; i < places.size(); ++i) offered[places[i]] = radios[i];
     return offered;
 }
 
@@ -86,6 +103,22 @@ QAccessibleInterface* ChildAt(const QAccessibleInterface* parent, int x, int y)
     for (int i = 0, n = parent->childCount(); i < n; ++i)
         if (QAccessibleInterface* c = parent->child(i); c && c->rect().contains(x, y)) return c;
     return nullptr;
+}
+
+// What a dialog asks or says: the texts it shows, in order. Screen readers
+// read a dialog's description with its name; the short question alone would
+// not be read, being too few words to pass for a message.
+void ShownTexts(const TControl* c, std::string& out)
+{
+    auto* w = dynamic_cast<const TWinControl*>(c);
+    if (!w) return;
+    for (const TControl* child : w->Controls()) {
+        if (!child->AccessibleShown()) continue;
+        if (dynamic_cast<const TStaticText*>(child) || dynamic_cast<const TLabel*>(child)) {
+            if (const std::string text = child->Text(); !text.empty()) out += (out.empty() ? "" : " ") + text;
+        }
+        ShownTexts(child, out);
+    }
 }
 
 // The text of a box as a screen reader reads and edits it, whichever of the
@@ -157,6 +190,25 @@ public:
         if (plain_) return plain_->cursorForPosition(plain_->viewport()->mapFromGlobal(global)).position();
         return line_->cursorPositionAt(line_->mapFromGlobal(global));
     }
+    // The line of a multi-line box as it shows it, wrapped at its width:
+    // [start, end), the line break that ends a paragraph included.
+    bool Line(int offset, int& start, int& end) const
+    {
+        if (!plain_) return false;
+        QTextDocument* doc = plain_->document();
+        const int at = Clamp(offset);
+        const QTextBlock block = doc->findBlock(at);
+        if (!block.isValid()) return false;
+        if (auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout())) layout->ensureBlockLayout(block);
+        const QTextLayout* lines = block.layout();
+        if (!lines || lines->lineCount() == 0) return false;
+        const QTextLine line = lines->lineForTextPosition(at - block.position());
+        if (!line.isValid()) return false;
+        start = block.position() + line.textStart();
+        end = start + line.textLength();
+        if (line.lineNumber() == lines->lineCount() - 1 && block.next().isValid()) end = block.next().position();
+        return true;
+    }
     void ScrollTo(int offset)
     {
         if (!plain_) return;
@@ -215,6 +267,11 @@ public:
         const TControl* c = Control();
         if (t == QAccessible::Name && c) return Q(c->AccessibleName());
         if (t == QAccessible::Value && Box()) return Box().All();
+        if (auto* form = dynamic_cast<const TForm*>(c); form && form->Modal() && t == QAccessible::Description) {
+            std::string texts;
+            ShownTexts(form, texts);
+            return Q(texts);
+        }
         return QAccessibleWidget::text(t);
     }
     // Values go in through the text interface, which asks the control.
@@ -316,6 +373,31 @@ public:
     void setCursorPosition(int position) override { Box().Select(position, position); }
     QString text(int start, int end) const override { return Box().All().mid(start, end - start); }
     int characterCount() const override { return int(Box().All().size()); }
+    // Lines are the lines on the screen, not paragraphs: a screen reader
+    // reading line by line reads what the eye does.
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        if (type == QAccessible::LineBoundary && Box().Line(offset, *start, *end)) return text(*start, *end);
+        return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        int s = 0, e = 0;
+        if (type != QAccessible::LineBoundary || !Box().Line(offset, s, e))
+            return QAccessibleTextInterface::textBeforeOffset(offset, type, start, end);
+        *start = *end = s;
+        if (s == 0 || !Box().Line(s - 1, *start, *end)) return QString();
+        return text(*start, *end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        int s = 0, e = 0;
+        if (type != QAccessible::LineBoundary || !Box().Line(offset, s, e))
+            return QAccessibleTextInterface::textAfterOffset(offset, type, start, end);
+        *start = *end = e;
+        if (e >= characterCount() || !Box().Line(e, *start, *end)) return QString();
+        return text(*start, *end);
+    }
     QRect characterRect(int offset) const override { return Box().CharacterRect(offset); }
     int offsetAtPoint(const QPoint& point) const override { return Box().OffsetAt(point); }
     void scrollToSubstring(int start, int) override { Box().ScrollTo(start); }
@@ -503,6 +585,50 @@ private:
     }
 };
 
+// One line of a window's news: no control of its own, never among the
+// window's children, shown once (AT-SPI's showing state), which is how a
+// screen reader learns of a notification and reads it out. Each line is an
+// object of its own: a screen reader may read an object's name only later,
+// and must then still find the line it was told of.
+class NewsAccessible : public QAccessibleInterface {
+public:
+    NewsAccessible(QWidget* window, const QString& line) : window_(window), line_(line) {}
+
+    bool isValid() const override { return !window_.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return window_ ? window_->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return window_ ? QAccessible::queryAccessibleInterface(window_.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? line_ : QString(); }
+    void setText(QAccessible::Text, const QString&) override {}
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invisible = window_.isNull() || !window_->isVisible();
+        return s;
+    }
+    QRect rect() const override { return QRect(); }
+
+private:
+    QPointer<QWidget> window_;
+    QString line_;
+};
+
+// The lines a screen reader may still be reading, per window, oldest first.
+constexpr int kNewsKept = 8;
+std::vector<std::pair<QWidget*, QAccessible::Id>>& News()
+{
+    static std::vector<std::pair<QWidget*, QAccessible::Id>> list;
+    return list;
+}
+
 QAccessibleInterface* Factory(const QString&, QObject* object)
 {
     if (object == qApp) return new ApplicationAccessible;
@@ -522,5 +648,33 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
 } // namespace
 
 void InstallAccessibility() { QAccessible::installFactory(Factory); }
+
+void Announce(QWidget* window, const QString& line)
+{
+    auto& list = News();
+    int kept = 0;
+    for (auto it = list.end(); it != list.begin();) {
+        --it;
+        if (it->first != window || ++kept < kNewsKept) continue;
+        QAccessible::deleteAccessibleInterface(it->second);
+        it = list.erase(it);
+    }
+    auto* news = new NewsAccessible(window, line);
+    list.emplace_back(window, QAccessible::registerAccessibleInterface(news));
+    QAccessibleEvent shown(news, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+
+void ForgetAnnouncer(QWidget* window)
+{
+    auto& list = News();
+    for (auto it = list.begin(); it != list.end();)
+        if (it->first == window) {
+            QAccessible::deleteAccessibleInterface(it->second);
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+}
 
 } // namespace vcl::qt

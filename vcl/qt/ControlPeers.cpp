@@ -46,6 +46,19 @@ protected:
         if (isDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
         p.drawControl(QStyle::CE_PushButton, opt);
     }
+    // Space on a face clicks its twin, once per press; a plain button keeps
+    // Qt's click on release.
+    void keyPressEvent(QKeyEvent* ev) override
+    {
+        TControl* c = ControlOf(this);
+        const bool plain = !(ev->modifiers() & ~Qt::KeypadModifier);
+        if (ev->key() != Qt::Key_Space || !plain || !c || !c->HoverTwin()) {
+            QPushButton::keyPressEvent(ev);
+            return;
+        }
+        ev->accept();
+        if (!ev->isAutoRepeat()) c->UserPress();
+    }
 };
 
 class ButtonPeer : public QtPeer {

@@ -135,6 +135,7 @@ public:
     }
     ~FormPeer() override
     {
+        ForgetAnnouncer(w_);
         auto& stack = ModalStack();
         stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
     }
@@ -200,6 +201,7 @@ public:
 
     void ShowWindow() override
     {
+        if (QWidget* active = QApplication::activeWindow(); active && active != w_) cameFrom_ = active;
         if (!w_->isVisible()) {
             Place(false);
             w_->show();
@@ -221,11 +223,16 @@ public:
     void HideWindow() override
     {
         Remember();
+        const bool active = QApplication::activeWindow() == w_;
         w_->hide();
         Withdrawn();
+        // As on the original platform, the keyboard goes on to another
+        // window; with no window manager nobody else would hand it over.
+        if (active) HandOver(nullptr);
     }
     void RunModal() override
     {
+        const QPointer<QWidget> before = QApplication::activeWindow();
         w_->setWindowModality(Qt::ApplicationModal);
         Place(true);
         ModalStack().push_back(this);
@@ -241,14 +248,32 @@ public:
         auto& stack = ModalStack();
         stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
         Remember();
+        const bool active = QApplication::activeWindow() == w_;
         w_->hide();
         w_->setWindowModality(Qt::NonModal);
         Withdrawn();
+        if (active) HandOver(before);
     }
     void EndModal() override
     {
         if (loop_) loop_->exit();
         else ended_ = true;
+    }
+    void HandBack() override { HandOver(cameFrom_); }
+    void Announce(const std::string& line) override { qt::Announce(w_, Q(line)); }
+    void AppendTabStops(const std::vector<ControlPeer*>& stops) override
+    {
+        // The window's focus chain is a ring through the window itself; its
+        // last widget comes just before it. A widget with a focus proxy
+        // would stand for its proxy, so the chain goes on from a plain one.
+        QWidget* last = w_->previousInFocusChain();
+        while (last != w_ && last->focusProxy()) last = last->previousInFocusChain();
+        for (ControlPeer* p : stops) {
+            QWidget* stop = static_cast<QtPeer*>(p)->Widget();
+            stop->setFocusPolicy(Qt::StrongFocus);
+            if (last != w_ && last != stop) QWidget::setTabOrder(last, stop);
+            last = stop;
+        }
     }
 
     // The window system's side.
@@ -282,6 +307,17 @@ public:
     }
 
 private:
+    // The keyboard to the window given, or else the main window, if shown.
+    void HandOver(QWidget* to)
+    {
+        if (!to || to == w_ || !to->isVisible()) {
+            TForm* main = Application ? Application->MainForm() : nullptr;
+            to = main ? WidgetOf(main) : nullptr;
+        }
+        if (!to || to == w_ || !to->isVisible()) return;
+        to->activateWindow();
+    }
+
     bool IsModal() const { return std::find(ModalStack().begin(), ModalStack().end(), this) != ModalStack().end(); }
     static bool MainMinimized()
     {
@@ -589,6 +625,8 @@ private:
     std::chrono::steady_clock::time_point requested_;
     QEventLoop* loop_ = nullptr;
     bool ended_ = false;
+    // The window that was active when this one was last shown.
+    QPointer<QWidget> cameFrom_;
     QString caption_;
 };
 

@@ -17,6 +17,9 @@ QPixmap RenderGlyph(const TGlyph& glyph, qreal scale = 1.0);
 // An icon that draws the glyph afresh for each device pixel ratio.
 QIcon GlyphIcon(const TGlyph& glyph);
 QColor ToQColor(TColor color);
+// Whether a screen reader listens: Qt's word for it, or the test's.
+bool ScreenReaderListens();
+void SetScreenReaderListening(bool on);
 // Qt's own texts in the language of the locale; the program starts with the
 // user's.
 void TranslateQt(const QLocale& locale);

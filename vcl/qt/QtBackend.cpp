@@ -1,5 +1,6 @@
 // The Qt 6 back end: the message loop, the scheduler's alarm, the exception
 // display and the key and mouse funnels.
+#include <QAccessible>
 #include <QApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -59,6 +60,8 @@ public:
     ErrorBox(const QString& title, const QString& text) : QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok)
     {
         setTextFormat(Qt::PlainText);
+        // Read out whole with the box's title, however few its words.
+        setAccessibleDescription(text);
         // Laid out by a text document, which can break inside a word.
         setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
@@ -131,7 +134,12 @@ public:
         box.exec();
     }
 
-    void EndOfDispatch() override { ApplyPutOff(); }
+    void EndOfDispatch() override
+    {
+        ApplyPutOff();
+        // Live regions are watched only while a screen reader listens.
+        if (Application && ScreenReaderListens()) Application->CheckLiveRegions();
+    }
 
     void SetIcon(const TIconResource& icon) override
     {
@@ -203,6 +211,12 @@ public:
     }
 };
 
+bool& ListeningForTests()
+{
+    static bool on = false;
+    return on;
+}
+
 QtBackend* backend = nullptr;
 
 QTranslator& QtTexts()
@@ -212,6 +226,9 @@ QTranslator& QtTexts()
 }
 
 } // namespace
+
+bool ScreenReaderListens() { return ListeningForTests() || QAccessible::isActive(); }
+void SetScreenReaderListening(bool on) { ListeningForTests() = on; }
 
 QObject& MouseFunnel()
 {

@@ -108,6 +108,10 @@ public:
     }
     void SetAccessibleName(const std::string& name) override { w_->setAccessibleName(Q(name)); }
     void SetFocus() override { w_->setFocus(Qt::OtherFocusReason); }
+    void SetFocusProxy(ControlPeer* other) override
+    {
+        w_->setFocusProxy(other ? static_cast<QtPeer*>(other)->Widget() : nullptr);
+    }
     bool Focused() const override { return w_->hasFocus(); }
     bool HoldsFocus() const override
     {
@@ -142,6 +146,11 @@ std::unique_ptr<ControlPeer> MakeFormPeer(TControl* form);
 void ApplyPutOff();
 // Screen readers see the controls as the class library describes them.
 void InstallAccessibility();
+// The window's news for screen readers: a notification that shows with the
+// line, which screen readers read out as it appears.
+void Announce(QWidget* window, const QString& line);
+// Forgets the window's notification.
+void ForgetAnnouncer(QWidget* window);
 std::unique_ptr<ControlPeer> MakeControlPeer(TControl* control, TPeerKind kind);
 
 } // namespace vcl::qt
