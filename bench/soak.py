@@ -49,6 +49,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import atspi  # noqa: E402
 import harness  # noqa: E402
+import test_main_window  # noqa: E402
 
 MAIN_TITLE = "Zelmora"
 SETTINGS_TITLE = "настрой-й-й-ики"
@@ -56,14 +57,9 @@ BOOK_TITLE = "Задачник"
 DIALOG_TITLE = "Подтверждение"
 HELP_TITLE = "К Задачнику."
 
-# Main window, client rectangles (left, top, width, height).
-FACE = {
-    "Следующий": (8, 144, 81, 30),
-    "просмотр": (92, 144, 81, 30),
-    "Опции": (176, 144, 81, 30),
-    "Предыдущий": (8, 176, 81, 30),
-    "Принять": (92, 176, 81, 30),
-}
+# Main window, client rectangles (left, top, width, height): the faces but
+# "Выход", which would end the run.
+FACE = {name: rect for name, rect in test_main_window.FACE.items() if name != "Выход"}
 GROUP = (384, 3)
 BLANK = {
     "Задачник": (GROUP[0] + 14, GROUP[1] + 16, 64, 25),
