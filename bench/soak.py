@@ -1195,8 +1195,9 @@ def parse_args():
     ap.add_argument("--warm-up", type=float, default=0.1,
                     help="share of the run before resident memory is first taken")
     ap.add_argument("--max-growth", type=float, default=5.0, help="percent of resident memory growth allowed")
-    ap.add_argument("--blocked-edits", action="store_true",
-                    help="also edit the main window's editor through AT-SPI while a modal window is open")
+    ap.add_argument("--blocked-edits", action=argparse.BooleanOptionalAction, default=True,
+                    help="also edit the main window's editor through AT-SPI while a modal window is open "
+                         "(refused, as the user's own input is)")
     ap.add_argument("--races", choices=["all", "no-kill"], default="all",
                     help="no-kill: no paste waits on a clipboard owner that is killed, for runs "
                          "that measure past that crash")
