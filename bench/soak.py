@@ -1155,9 +1155,9 @@ class Help(Driver):
 
 
 def as_read(text):
-    """The text as the accessible interface reads it: no-break spaces as
-    spaces (the cell itself keeps them)."""
-    return text.replace("\xa0", " ")
+    """The text as the accessible interface reads it: every character as the
+    box holds it."""
+    return text
 
 
 def short(text):

@@ -178,9 +178,16 @@ class Window:
         be bringing the window back (openbox animates it), and a person aims
         again at a window that was not where it is now."""
         mine = self.ancestors()
+        tries = [0]
 
         def aimed():
             sx, sy = self.screen_point(x, y)
+            tries[0] += 1
+            if tries[0] > 1 and self.display.compositor:
+                # A pointer put where it already is moves nothing, and a
+                # compositor that has not passed the last move on to
+                # Xwayland passes on nothing new: a person's hand moves.
+                self.display.pointer_to(sx + 1, sy)
             self.display.pointer_to(sx, sy)
             out = self.display.xdotool("getmouselocation", "--shell").stdout.decode()
             under = re.search(r"^WINDOW=(\d+)", out, re.M)
@@ -792,7 +799,7 @@ def start_program(display, var, title):
     return window
 
 
-def wait_focus(window, what):
+def wait_focus(window, what, deadline=DEADLINE):
     """Keys go to the X input focus; there is no window manager to move it, the
     program does it when it activates a window."""
     last = [None]
@@ -802,7 +809,7 @@ def wait_focus(window, what):
         last[0] = r.stdout.decode().strip()
         return last[0] == window.id
     try:
-        wait_until(focused, what)
+        wait_until(focused, what, deadline)
     except E2EError:
         holder = last[0]
         name = _run(["xdotool", "getwindowname", holder], window.display.env, check=False).stdout.decode().strip() \
@@ -878,25 +885,31 @@ def paste_stress(display, window, box_point, rounds, seed, alive):
     rng = random.Random(seed)
     texts = ["чужой текст", "中文 😀👍🏽", "a\u00a0b\nc", "x" * 3000, ""]
     window.click(*box_point)
+    wait_focus(window, "the box clicked to take the keyboard")
+    owners = []
     for r in range(rounds):
         text = rng.choice(texts)
         move = rng.choice(["slow", "handover", "refuse", "own copy", "overlap"])
         if move == "own copy":
             display.key("ctrl+a", "ctrl+c")
-            ClipboardOwner(display, text, "slow", rng.randint(0, 50))
+            owners.append(ClipboardOwner(display, text, "slow", rng.randint(0, 50)))
             display.key("ctrl+v")
         elif move == "overlap":
-            ClipboardOwner(display, text, "slow", rng.randint(50, 200))
+            owners.append(ClipboardOwner(display, text, "slow", rng.randint(50, 200)))
             display.key("ctrl+v")
-            ClipboardOwner(display, text[::-1], rng.choice(["handover", "refuse"]), rng.randint(0, 100))
+            owners.append(ClipboardOwner(display, text[::-1], rng.choice(["handover", "refuse"]), rng.randint(0, 100)))
             display.key("ctrl+v", "shift+Insert")
         else:
-            ClipboardOwner(display, text, move, rng.randint(0, 300))
+            owners.append(ClipboardOwner(display, text, move, rng.randint(0, 300)))
             display.key("ctrl+v")
         if not alive():
             raise E2EError(f"the program died in paste round {r} ({move})")
         if rng.random() < 0.3:
             display.key("ctrl+a", "Delete")
+    # An owner still answering a request from before may take the clipboard
+    # back from whoever holds it now: none is left for the barrier below.
+    for owner in owners:
+        _stop(owner.proc)
     # A program waiting for a slow owner takes no keys meanwhile: the pastes
     # still queued would take whatever is on the clipboard when their turn
     # comes. A copy of the box is a barrier: once it is on the clipboard,
@@ -905,6 +918,9 @@ def paste_stress(display, window, box_point, rounds, seed, alive):
     sentinel = f"e2e-barrier-{display._sentinel}"
     display.set_clipboard(sentinel)
     window.click(*box_point)
+    # Under a window manager the program takes the keyboard itself, once it
+    # is through with what it is busy with.
+    wait_focus(window, "the box clicked to take the keyboard", deadline=max(DEADLINE, 60))
     display.key("ctrl+End")
     display.type(TEXT_MARKER)
     display.key("ctrl+a", "ctrl+c", "ctrl+a", "Delete")
