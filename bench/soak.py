@@ -182,6 +182,95 @@ class X:
             self.lib.XCloseDisplay(self.dpy)
             self.dpy = None
 
+    # input through XTEST on this connection: a round trip less than xdotool,
+    # which also sleeps 100 ms after each command ----------------------------
+
+    def _xtest(self):
+        if getattr(self, "xtst", None):
+            return self.xtst
+        xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                              ctypes.c_ulong]
+        xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        lib = self.lib
+        lib.XStringToKeysym.restype = ctypes.c_ulong
+        lib.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        lib.XKeysymToKeycode.restype = ctypes.c_ubyte
+        lib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        lib.XkbKeycodeToKeysym.restype = ctypes.c_ulong
+        lib.XkbKeycodeToKeysym.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.c_int]
+        lib.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.POINTER(ctypes.c_ulong)] * 2 \
+            + [ctypes.POINTER(ctypes.c_int)] * 4 + [ctypes.POINTER(ctypes.c_uint)]
+        self.xtst = xtst
+        return xtst
+
+    def move(self, x, y):
+        self._xtest().XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
+        self.lib.XFlush(self.dpy)
+
+    def under_pointer(self):
+        """The top-level window under the pointer (no window manager: the
+        root's child)."""
+        self._xtest()
+        root, child = ctypes.c_ulong(), ctypes.c_ulong()
+        i = [ctypes.c_int() for _ in range(4)]
+        mask = ctypes.c_uint()
+        self.lib.XQueryPointer(self.dpy, self.root, ctypes.byref(root), ctypes.byref(child),
+                               *[ctypes.byref(v) for v in i], ctypes.byref(mask))
+        return child.value
+
+    def button(self, button, down):
+        self._xtest().XTestFakeButtonEvent(self.dpy, button, 1 if down else 0, 0)
+        self.lib.XFlush(self.dpy)
+
+    def click(self, button=1):
+        self.button(button, True)
+        self.button(button, False)
+
+    def _keycode(self, keysym):
+        """(keycode, shifted) that gives keysym in the first group."""
+        code = self.lib.XKeysymToKeycode(self.dpy, keysym)
+        if not code:
+            raise harness.E2EError(f"no key gives keysym {keysym:#x}")
+        return code, self.lib.XkbKeycodeToKeysym(self.dpy, code, 0, 0) != keysym
+
+    MODIFIERS = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L", "super": "Super_L"}
+
+    def key(self, *combos):
+        """Keys as xdotool names them: "ctrl+shift+End", "x", "Return"."""
+        xtst = self._xtest()
+        for combo in combos:
+            *mods, name = combo.split("+")
+            keysym = self.lib.XStringToKeysym(name.encode())
+            if not keysym:
+                raise harness.E2EError(f"unknown key {name!r}")
+            code, shifted = self._keycode(keysym)
+            held = [self._keycode(self.lib.XStringToKeysym(self.MODIFIERS[m].encode()))[0] for m in mods]
+            if shifted and "shift" not in mods:
+                held.append(self._keycode(self.lib.XStringToKeysym(b"Shift_L"))[0])
+            for m in held:
+                xtst.XTestFakeKeyEvent(self.dpy, m, 1, 0)
+            xtst.XTestFakeKeyEvent(self.dpy, code, 1, 0)
+            xtst.XTestFakeKeyEvent(self.dpy, code, 0, 0)
+            for m in reversed(held):
+                xtst.XTestFakeKeyEvent(self.dpy, m, 0, 0)
+        self.lib.XFlush(self.dpy)
+
+    def type(self, text):
+        """Printable ASCII, key by key (its keysyms are its code points)."""
+        xtst = self._xtest()
+        shift = self._keycode(self.lib.XStringToKeysym(b"Shift_L"))[0]
+        for c in text:
+            code, shifted = self._keycode(ord(c))
+            if shifted:
+                xtst.XTestFakeKeyEvent(self.dpy, shift, 1, 0)
+            xtst.XTestFakeKeyEvent(self.dpy, code, 1, 0)
+            xtst.XTestFakeKeyEvent(self.dpy, code, 0, 0)
+            if shifted:
+                xtst.XTestFakeKeyEvent(self.dpy, shift, 0, 0)
+        self.lib.XFlush(self.dpy)
+
     def focus(self):
         window, revert = ctypes.c_ulong(), ctypes.c_int()
         self.lib.XGetInputFocus(self.dpy, ctypes.byref(window), ctypes.byref(revert))
@@ -318,6 +407,16 @@ class Driver:
         self.owners = []
         self.origins = {}
 
+    # Seconds spent per action (and in the checks), across all drivers.
+    timings = {}
+
+    def timed(self, what, start):
+        now = time.monotonic()
+        key = f"{self.name} {what}"
+        n, total = Driver.timings.get(key, (0, 0.0))
+        Driver.timings[key] = (n + 1, total + now - start)
+        return now
+
     def close_display(self):
         for p in self.owners:
             harness._stop(p)
@@ -354,15 +453,14 @@ class Driver:
         window (and not another in front of it) is under it."""
         ox, oy = self.origin(window)
         sx, sy = ox + x, oy + y
-        out = self.display.xdotool("mousemove", str(sx), str(sy), "getmouselocation", "--shell").stdout.decode()
-        under = re.search(r"^WINDOW=(\d+)", out, re.M)
-        return bool(under) and int(under.group(1)) == int(window.id, 0)
+        self.x.move(sx, sy)
+        return self.x.under_pointer() == int(window.id, 0)
 
     def click(self, window, rect, button=1):
         x, y = self.point_in(rect)
         if not self.over(window, x, y):
             return False
-        self.display.xdotool("click", str(button))
+        self.x.click(int(button))
         return True
 
     def press_face(self, window, rect):
@@ -457,7 +555,7 @@ class Driver:
             old = self.own(a)
         # Named before the paste: a crash is found after it.
         self.last = f"paste_race ({self.race})"
-        self.display.key("ctrl+v")
+        self.x.key("ctrl+v")
         took, racers = [a], [old]
         if mode == "kill":
             harness._stop(old)
@@ -631,9 +729,14 @@ class Zelmora(Driver):
         self.settings_window = self.display.find_window(SETTINGS_TITLE)
         # Put next to the main window at every opening.
         self.origins.pop(self.settings_window.id, None)
+        self.settings_controls = {}
 
     def in_settings(self, kind, name):
-        return atspi.find(self.settings, kind, name)
+        # Found once per opening: a walk of the window costs a round trip a node.
+        key = (kind, name)
+        if key not in self.settings_controls:
+            self.settings_controls[key] = atspi.find(self.settings, kind, name)
+        return self.settings_controls[key]
 
     def settings_page(self, tab):
         atspi.press(self.in_settings("page tab", tab))
@@ -662,20 +765,24 @@ class Zelmora(Driver):
         acts = self.actions()
         action = self.rng.choices([a for a, _ in acts], weights=[w for _, w in acts])[0]
         self.last = action.__name__
+        t = time.monotonic()
         detail = action()
         if detail:
             self.last = f"{action.__name__} ({detail})"
         self.events += 1
+        t = self.timed(action.__name__, t)
         self.check()
+        t = self.timed("check", t)
         if self.audit_every and self.events % self.audit_every == 0:
             self.audit()
+            self.timed("audit", t)
 
     def type_text(self):
         if not self.focus(self.window, EDITOR_AREA):
             return "not reached"
-        self.display.key("ctrl+End")
+        self.x.key("ctrl+End")
         text = "".join(self.rng.choice(TYPED) for _ in range(self.rng.randint(1, 8)))
-        self.display.xdotool("type", "--delay", "5", "--", text)
+        self.x.type(text)
         self.m.typed(text)
         return repr(text)
 
@@ -684,7 +791,7 @@ class Zelmora(Driver):
         self.own(text)
         if not self.focus(self.window, EDITOR_AREA):
             return "not reached"
-        self.display.key("ctrl+End", "ctrl+v")
+        self.x.key("ctrl+End", "ctrl+v")
         self.m.edited(self.m.editor + text)
         return short(text)
 
@@ -693,7 +800,7 @@ class Zelmora(Driver):
             return self.paste()
         if not self.focus(self.window, EDITOR_AREA):
             return "not reached"
-        self.display.key("ctrl+End")
+        self.x.key("ctrl+End")
         before = self.m.editor
         took = Driver.paste_race(self)
         detail = self.race
@@ -712,14 +819,14 @@ class Zelmora(Driver):
             return "not reached"
         nav = [self.rng.choice(NAV_KEYS) for _ in range(self.rng.randint(0, 4))]
         typed = [self.rng.choice(["Return", "space"]) for _ in range(self.rng.randint(0, 3))]
-        self.display.key("ctrl+End", *nav, "ctrl+End", *typed)
+        self.x.key("ctrl+End", *nav, "ctrl+End", *typed)
         self.m.typed("".join("\n" if k == "Return" else " " for k in typed))
         return " ".join(nav + typed)
 
     def tab_away(self):
         if not self.focus(self.window, EDITOR_AREA):
             return "not reached"
-        self.display.key(*["Tab"] * self.rng.randint(1, 3))
+        self.x.key(*["Tab"] * self.rng.randint(1, 3))
 
     def face_click(self):
         name = self.rng.choice(list(FACE))
@@ -774,12 +881,12 @@ class Zelmora(Driver):
     def number_box(self):
         if not self.focus(self.window, NUMBER_BOX):
             return "not reached"
-        self.display.key("End", *self.rng.choice(["1", "9", "BackSpace", "x"]))
+        self.x.key("End", *self.rng.choice(["1", "9", "BackSpace", "x"]))
 
     def main_noise(self):
         x, y = self.point_in(self.rng.choice(MAIN_BARE))
         if self.over(self.window, x, y) and self.rng.random() < 0.5:
-            self.display.xdotool("click", self.rng.choice(["1", "1", "3"]))
+            self.x.click(int(self.rng.choice(["1", "1", "3"])))
 
     def nothing_button(self):
         if self.rng.random() < 0.5:
@@ -822,7 +929,7 @@ class Zelmora(Driver):
         if r < 0.8 or not self.blocked_edits:
             x, y = self.point_in(self.rng.choice([FACE[n] for n in FACE] + [EDITOR_AREA]))
             if self.over(self.window, x, y):
-                self.display.xdotool("click", "1")
+                self.x.click(1)
             return "click"
         self.editor.queryEditableText().insertText(0, "blocked", 7)
         return "accessibility edit"
@@ -888,7 +995,7 @@ class Zelmora(Driver):
     def settings_noise(self):
         x, y = self.point_in(self.rng.choice(SETTINGS_BARE))
         if self.over(self.settings_window, x, y) and self.rng.random() < 0.5:
-            self.display.xdotool("click", "1")
+            self.x.click(1)
 
     # task book ---------------------------------------------------------------
 
@@ -905,11 +1012,11 @@ class Zelmora(Driver):
                 self.own(text)
             if not self.focus(self.book_window, BOOK_BOX):
                 return "not reached"
-            self.display.key("ctrl+a")
+            self.x.key("ctrl+a")
             if how == "pasted":
-                self.display.key("ctrl+v")
+                self.x.key("ctrl+v")
             else:
-                self.display.xdotool("type", "--delay", "5", "--", text)
+                self.x.type(text)
         self.m.book_text = text
         self.m.action_number = number(text)
         return repr(text)
@@ -920,16 +1027,19 @@ class Zelmora(Driver):
             return "not reached"
         text = self.rng.choice(BAD_NUMBERS)
         known = set(harness.program_windows(self.display, "zelmora"))
-        self.display.key("ctrl+a")
-        if len(text) == 1:
+        self.x.key("ctrl+a")
+        if len(text) == 1 and text.isascii():
+            self.x.type(text)
+        elif len(text) == 1:
+            # Out of the first group's keys: xdotool switches the group.
             self.display.xdotool("type", "--", text)
         else:
             # In one change: a second key would go to the message box.
             self.own(text)
-            self.display.key("ctrl+v")
+            self.x.key("ctrl+v")
         error = harness.new_window(self.display, "zelmora", known, "the message box of the failed conversion")
         self.wait_focus(error)
-        self.display.key("Return")
+        self.x.key("Return")
         harness.wait_hidden(error, "Enter to close the message box")
         self.m.book_text = text
         return repr(text)
@@ -954,7 +1064,7 @@ class Zelmora(Driver):
     def book_noise(self):
         x, y = self.point_in(self.rng.choice(BOOK_BARE))
         if self.over(self.book_window, x, y) and self.rng.random() < 0.5:
-            self.display.xdotool("click", "1")
+            self.x.click(1)
 
     # dialog ------------------------------------------------------------------
 
@@ -969,7 +1079,7 @@ class Zelmora(Driver):
         else:
             if not self.focus(self.dialog_window, DIALOG_BARE[0]):
                 return "not reached"
-            self.display.key("Escape")
+            self.x.key("Escape")
         if ok and self.m.pending == "Стереть всё":
             for k in range(1, 7):
                 self.m.cells[k] = ""
@@ -979,7 +1089,7 @@ class Zelmora(Driver):
     def dialog_noise(self):
         x, y = self.point_in(self.rng.choice(DIALOG_BARE))
         if self.over(self.dialog_window, x, y) and self.rng.random() < 0.5:
-            self.display.xdotool("click", "1")
+            self.x.click(1)
 
     # the full check ----------------------------------------------------------
 
@@ -1072,11 +1182,14 @@ class Help(Driver):
                 (self.delete, 3), (self.a11y_edit, 6), (self.noise, 4)]
         action = self.rng.choices([a for a, _ in acts], weights=[w for _, w in acts])[0]
         self.last = action.__name__
+        t = time.monotonic()
         detail = action()
         if detail:
             self.last = f"{action.__name__} ({detail})"
         self.events += 1
+        t = self.timed(action.__name__, t)
         self.check()
+        self.timed("check", t)
 
     def into_box(self):
         return self.focus(self.window, HELP_BOX)
@@ -1085,7 +1198,7 @@ class Help(Driver):
         if not self.into_box():
             return "not reached"
         text = "".join(self.rng.choice(TYPED) for _ in range(self.rng.randint(1, 8)))
-        self.display.xdotool("type", "--delay", "5", "--", text)
+        self.x.type(text)
         return repr(text)
 
     def paste(self):
@@ -1093,7 +1206,7 @@ class Help(Driver):
         self.own(text)
         if not self.into_box():
             return "not reached"
-        self.display.key(*self.rng.choice([[], ["ctrl+a"], ["shift+Right", "shift+Right"]]), "ctrl+v")
+        self.x.key(*self.rng.choice([[], ["ctrl+a"], ["shift+Right", "shift+Right"]]), "ctrl+v")
         return short(text)
 
     def paste_race(self):
@@ -1106,26 +1219,28 @@ class Help(Driver):
         if not self.into_box():
             return "not reached"
         keys = [self.rng.choice(NAV_KEYS + ["ctrl+a", "shift+Down", "ctrl+shift+End"]) for _ in range(self.rng.randint(1, 5))]
-        self.display.key(*keys)
+        self.x.key(*keys)
         if self.rng.random() < 0.3:
             # A drag across the text.
             x0, y0 = self.point_in(HELP_BOX)
             x1, y1 = self.point_in(HELP_BOX)
             ox, oy = self.origin(self.window)
             sx, sy, ex, ey = ox + x0, oy + y0, ox + x1, oy + y1
-            self.display.xdotool("mousemove", str(sx), str(sy), "mousedown", "1", "mousemove", str(ex), str(ey),
-                                 "mouseup", "1")
+            self.x.move(sx, sy)
+            self.x.button(1, True)
+            self.x.move(ex, ey)
+            self.x.button(1, False)
         return " ".join(keys)
 
     def copy(self):
         if not self.into_box():
             return "not reached"
-        self.display.key("ctrl+a", "ctrl+c")
+        self.x.key("ctrl+a", "ctrl+c")
 
     def delete(self):
         if not self.into_box():
             return "not reached"
-        self.display.key(*self.rng.choice([["ctrl+a", "Delete"], ["BackSpace"], ["Delete"], ["ctrl+x"],
+        self.x.key(*self.rng.choice([["ctrl+a", "Delete"], ["BackSpace"], ["Delete"], ["ctrl+x"],
                                            ["ctrl+z"], ["ctrl+a", "BackSpace", "ctrl+z"]]))
 
     def a11y_edit(self):
@@ -1147,7 +1262,7 @@ class Help(Driver):
     def noise(self):
         x, y = self.point_in(self.rng.choice(HELP_BARE))
         if self.over(self.window, x, y) and self.rng.random() < 0.5:
-            self.display.xdotool("click", self.rng.choice(["1", "3"]))
+            self.x.click(int(self.rng.choice(["1", "3"])))
 
     def finish(self):
         self.window.request_close()
@@ -1192,6 +1307,8 @@ def parse_args():
     ap.add_argument("--events", type=int, help="random events to run, all programs together")
     ap.add_argument("--seed", type=int, default=None)
     ap.add_argument("--audit", type=int, default=40, help="steps between reads of all six cells")
+    ap.add_argument("--timings", action="store_true",
+                    help="print the time spent per action and in the checks")
     ap.add_argument("--warm-up", type=float, default=0.1,
                     help="share of the run before resident memory is first taken")
     ap.add_argument("--max-growth", type=float, default=5.0, help="percent of resident memory growth allowed")
@@ -1367,6 +1484,10 @@ def main():
     print(f"sanitizer reports: {len(reports)}")
     for path, head in reports:
         print(f"  {path}: {head}")
+    if args.timings:
+        print("where the time went (count, seconds, mean):")
+        for key, (n, secs) in sorted(Driver.timings.items(), key=lambda kv: -kv[1][1]):
+            print(f"  {key:<34}{n:>7}{secs:>10.1f}{secs / n:>9.3f}")
     for f in findings:
         print(f"FINDING {f}")
     # None: still running after a failure of another kind, and stopped.
