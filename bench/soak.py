@@ -31,6 +31,7 @@ crash, a sanitizer report, a model mismatch or a growth beyond --max-growth.
 """
 
 import argparse
+import collections
 import ctypes
 import ctypes.util
 import glob
@@ -381,6 +382,11 @@ def serve_clipboard_slowly(display_name, text, delay):
         lib.XFlush(dpy)
 
 
+class Memory(collections.namedtuple("Memory", "resident anon")):
+    def __str__(self):
+        return f"RSS {self.resident} KiB (anonymous {self.anon})"
+
+
 class Mismatch(harness.E2EError):
     pass
 
@@ -406,6 +412,8 @@ class Driver:
         self.restarted = False
         self.owners = []
         self.origins = {}
+        # The last steps, for a finding's report.
+        self.history = collections.deque(maxlen=12)
 
     # Seconds spent per action (and in the checks), across all drivers.
     timings = {}
@@ -428,11 +436,16 @@ class Driver:
             raise harness.E2EError(f"{self.name} ended with {self.proc.returncode} after {self.last}")
 
     def rss(self):
+        """(resident, resident anonymous) KiB. The anonymous part is the
+        program's own memory; the rest are pages of its libraries and fonts,
+        mapped in as they are first used."""
+        got = {}
         with open(f"/proc/{self.proc.pid}/status") as f:
             for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-        return 0
+                key = line.split(":")[0]
+                if key in ("VmRSS", "RssAnon"):
+                    got[key] = int(line.split()[1])
+        return Memory(got.get("VmRSS", 0), got.get("RssAnon", 0))
 
     def sync(self, acc):
         """Everything sent so far has been handled: the X input (ping), the
@@ -770,6 +783,9 @@ class Zelmora(Driver):
         if detail:
             self.last = f"{action.__name__} ({detail})"
         self.events += 1
+        m = self.m
+        self.history.append(f"{self.last}; model: cell {m.cur}, modes {m.auto_accept}{m.auto_view}{m.fast_copy}, "
+                            f"modal {m.modal}, settings {'shown' if m.settings_shown else 'hidden'}")
         t = self.timed(action.__name__, t)
         self.check()
         t = self.timed("check", t)
@@ -1187,6 +1203,7 @@ class Help(Driver):
         if detail:
             self.last = f"{action.__name__} ({detail})"
         self.events += 1
+        self.history.append(self.last)
         t = self.timed(action.__name__, t)
         self.check()
         self.timed("check", t)
@@ -1311,7 +1328,7 @@ def parse_args():
                     help="print the time spent per action and in the checks")
     ap.add_argument("--warm-up", type=float, default=0.1,
                     help="share of the run before resident memory is first taken")
-    ap.add_argument("--max-growth", type=float, default=5.0, help="percent of resident memory growth allowed")
+    ap.add_argument("--max-growth", type=float, default=5.0, help="percent of anonymous resident memory growth allowed")
     ap.add_argument("--blocked-edits", action=argparse.BooleanOptionalAction, default=True,
                     help="also edit the main window's editor through AT-SPI while a modal window is open "
                          "(refused, as the user's own input is)")
@@ -1414,6 +1431,8 @@ def main():
                 # A finding; the program starts again and the run goes on.
                 findings.append(f"at {where}: {e}")
                 print(f"soak: FINDING at {where}: {e}", flush=True)
+                for line in d.history:
+                    print(f"soak:   before: {line}", flush=True)
                 for path, head in sanitizer_reports(logs):
                     if path not in seen_reports:
                         seen_reports.add(path)
@@ -1427,7 +1446,7 @@ def main():
             if time.monotonic() > next_report:
                 next_report += 60
                 print(f"soak: {total} events in {time.monotonic() - t0:.0f} s; "
-                      + ", ".join(f"{d.name} {d.events} events, RSS {d.rss()} KiB" for d in drivers), flush=True)
+                      + ", ".join(f"{d.name} {d.events} events, {d.rss()}" for d in drivers), flush=True)
         for d in drivers:
             d.audit() if isinstance(d, Zelmora) else None
             if d.rss_start is None:
@@ -1466,20 +1485,28 @@ def main():
 
     print()
     print(f"{'program':<10}{'events':>9}{'findings':>10}{'audits':>8}{'exit':>6}{'RSS warm KiB':>14}"
-          f"{'RSS end KiB':>13}{'growth':>9}")
+          f"{'RSS end KiB':>13}{'growth':>9}{'anon warm':>11}{'anon end':>10}{'growth':>9}")
     bad_growth = False
     total = 0
+
+    def percent(g):
+        return f"{g:+.1f} %" if g is not None else "-"
     for d in drivers:
         earlier = [r for r in retired if r.name == d.name]
         events = d.events + sum(r.events for r in earlier)
         total += events
-        growth = None
-        if d.rss_start and d.rss_end:
-            growth = 100.0 * (d.rss_end - d.rss_start) / d.rss_start
-            bad_growth |= growth > args.max_growth
+        growth = anon_growth = None
+        start, end = d.rss_start, d.rss_end
+        if start and end:
+            growth = 100.0 * (end.resident - start.resident) / start.resident
+            anon_growth = 100.0 * (end.anon - start.anon) / start.anon
+            # The goal holds the program's own memory: library and font pages
+            # come in as first used, whatever the program keeps.
+            bad_growth |= anon_growth > args.max_growth
         # Memory is that of the last start of the program.
         print(f"{d.name:<10}{events:>9}{len(earlier):>10}{getattr(d, 'audits', 0):>8}{str(codes.get(d.name)):>6}"
-              f"{str(d.rss_start):>14}{str(d.rss_end):>13}{(f'{growth:+.1f} %' if growth is not None else '-'):>9}")
+              f"{str(start and start.resident):>14}{str(end and end.resident):>13}{percent(growth):>9}"
+              f"{str(start and start.anon):>11}{str(end and end.anon):>10}{percent(anon_growth):>9}")
     print(f"{total} events in {elapsed:.0f} s ({total / elapsed if elapsed else 0:.2f} a second), seed {args.seed}")
     print(f"sanitizer reports: {len(reports)}")
     for path, head in reports:
@@ -1497,7 +1524,7 @@ def main():
     if crashed:
         print(f"FAILED: {', '.join(crashed)} did not end cleanly (exit {', '.join(str(codes[n]) for n in crashed)})")
     if bad_growth:
-        print(f"FAILED: resident memory grew by more than {args.max_growth:g} %")
+        print(f"FAILED: anonymous resident memory grew by more than {args.max_growth:g} %")
     sys.exit(1 if failure or findings or crashed or reports or bad_growth or stopped else 0)
 
 
