@@ -588,4 +588,24 @@ TEST_F(MainWindowTest, PastedMegabytesInAnyScriptSurviveAcceptAndSteps)
     EXPECT_TRUE(SameBytes(Cells.CellText[1], pasted));
 }
 
+// Enter in an empty last line makes Qt change that line's format before it
+// breaks the line: two change reports for one key, and FastCopy stored twice.
+TEST_F(MainWindowTest, EnterAfterAViewedLineBreakStoresOnceWithFastCopy)
+{
+    Form1->Button1->Click(); // FastCopy on; AutoView is on from the start
+    Key(Form1->RichEdit1, Qt::Key_Return);
+    ASSERT_EQ(Cells.CellText[1], "\n");
+    ASSERT_EQ(Cells.CurrentCell, 2);
+    Press(Form1->BitBtn1); // back to cell 1, which shows its line break
+    ASSERT_EQ(Cells.CurrentCell, 1);
+    ASSERT_EQ(Form1->RichEdit1->Text(), "\n");
+
+    Key(Form1->RichEdit1, Qt::Key_End, Qt::ControlModifier);
+    Key(Form1->RichEdit1, Qt::Key_Return);
+    EXPECT_EQ(Cells.CellText[1], "\n\n");
+    EXPECT_EQ(Cells.CurrentCell, 2);
+    EXPECT_EQ(Cells.CellText[2], "");
+    EXPECT_EQ(Form1->RichEdit1->Text(), "");
+}
+
 } // namespace

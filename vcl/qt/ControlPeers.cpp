@@ -278,7 +278,57 @@ public:
         setContextMenuPolicy(Qt::PreventContextMenu);
         // The text starts right inside the border.
         document()->setDocumentMargin(1);
+        chars_ = Range(0, document()->characterCount());
+        connect(document(), &QTextDocument::contentsChange, this, &RichEditWidget::NoteContents);
     }
+
+    // Qt reports a change of formatting as a change of the text: Enter in
+    // an empty line first gives that line the typing format, a change of its
+    // own in which no character changes, and then breaks the line. Only a
+    // change of the characters is an edit; the box keeps its characters to
+    // tell the two apart.
+    bool TakeEdit() { return std::exchange(edited_, false); }
+    // After the program's own write.
+    void Settled()
+    {
+        chars_ = Range(0, document()->characterCount());
+        edited_ = false;
+    }
+
+private:
+    // The document's characters from pos, n of them, with the paragraph
+    // separators as the document holds them, the last one included.
+    QString Range(int pos, int n) const
+    {
+        const int count = document()->characterCount();
+        const int end = std::min(pos + n, count);
+        QString s;
+        if (std::min(end, count - 1) > pos) {
+            QTextCursor c(document());
+            c.setPosition(pos);
+            c.setPosition(std::min(end, count - 1), QTextCursor::KeepAnchor);
+            s = c.selectedText();
+        }
+        if (end == count && end > pos) s += QChar::ParagraphSeparator;
+        return s;
+    }
+    void NoteContents(int pos, int removed, int added)
+    {
+        const QString now = Range(pos, added);
+        if (pos < 0 || pos + removed > chars_.size()) {
+            edited_ = true;
+            chars_ = Range(0, document()->characterCount());
+            return;
+        }
+        if (removed != added || QStringView(chars_).mid(pos, removed) != now) edited_ = true;
+        chars_.replace(pos, removed, now);
+        if (chars_.size() != document()->characterCount()) {
+            edited_ = true;
+            chars_ = Range(0, document()->characterCount());
+        }
+    }
+    QString chars_;
+    bool edited_ = false;
 
 protected:
     // The clipboard gets the selection exactly as the box holds it; Qt's own
@@ -381,7 +431,9 @@ public:
         e->viewport()->setMouseTracking(true);
         // No box takes Tab as text: it walks the window's tab order.
         e->setTabChangesFocus(true);
-        QObject::connect(e, &QPlainTextEdit::textChanged, [c] { c->UserChangedText(); });
+        QObject::connect(e, &QPlainTextEdit::textChanged, [c, e] {
+            if (e->TakeEdit()) c->UserChangedText();
+        });
     }
     void SetBevels(TBevelKind kind, TBevelCut inner, TBevelCut outer) override
     {
@@ -392,6 +444,7 @@ public:
         const QSignalBlocker block(w_);
         Edit()->setPlainText(Q(text));
         ApplyAlignment();
+        Edit()->Settled();
         return GetText();
     }
     void SetCursor(TCursor cur) override
@@ -431,7 +484,7 @@ protected:
     }
 
 private:
-    QPlainTextEdit* Edit() const { return static_cast<QPlainTextEdit*>(w_.data()); }
+    RichEditWidget* Edit() const { return static_cast<RichEditWidget*>(w_.data()); }
     void ApplyAlignment()
     {
         QTextOption opt = Edit()->document()->defaultTextOption();
