@@ -26,6 +26,10 @@
 #include <tuple>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "QtPeer.h"
@@ -328,6 +332,12 @@ namespace vcl {
 
 void InitApplication(const char* argv0)
 {
+#if defined(__GLIBC__)
+    // Texts run to megabytes. A freed block that large goes back to the
+    // system at once instead of staying in the heap, where large blocks of
+    // ever other sizes would pile up behind the ones in use.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     // Our own arguments only: the program's command line is not Qt's either.
     static std::string name;
     std::string base = argv0 ? argv0 : "";
