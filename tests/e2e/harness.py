@@ -635,6 +635,18 @@ class Display:
         # Under a compositor the screen is its output, in the Xvfb.
         return _xlib().grab(self.outer_name, x + self.origin[0], y + self.origin[1], width, height)
 
+    def keep_logs(self, name):
+        """Copies the window manager's or compositor's log into the artifacts
+        folder; returns the paths."""
+        kept = []
+        for log in sorted(os.listdir(self._tmp.name)):
+            if log.endswith(".log"):
+                os.makedirs(self.artifacts, exist_ok=True)
+                path = os.path.join(self.artifacts, re.sub(r"[^\w.-]", "_", name) + "-" + log)
+                shutil.copyfile(os.path.join(self._tmp.name, log), path)
+                kept.append(path)
+        return kept
+
     def screenshot(self, name):
         """Saves the whole screen as PNG into the artifacts folder; returns the
         path."""
@@ -964,6 +976,8 @@ def run_scenarios(*scenarios, managers=None):
                         pass
                     if shot:
                         print(f"screenshot: {shot}")
+                    for log in display.keep_logs(f"{os.path.basename(sys.argv[0])}-{name}"):
+                        print(f"log: {log}")
                     raise
         except Exception:
             failed += 1
