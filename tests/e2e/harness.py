@@ -185,8 +185,8 @@ class Window:
             tries[0] += 1
             if tries[0] > 1 and self.display.compositor:
                 # A pointer put where it already is moves nothing, and a
-                # compositor that has not passed the last move on to
-                # Xwayland passes on nothing new: a person's hand moves.
+                # compositor picks the window under it again only when it
+                # moves: a person's hand moves.
                 self.display.pointer_to(sx + 1, sy)
             self.display.pointer_to(sx, sy)
             out = self.display.xdotool("getmouselocation", "--shell").stdout.decode()
@@ -252,6 +252,10 @@ SWAY_USER = os.environ.get("E2E_SWAY_USER", "zelmora-e2e")
 # The desktop's colour under a compositor: a green no frame or window has,
 # so that the frames can be measured on the screen.
 DESKTOP = (0x20, 0xa0, 0x20)
+# Under a compositor the Xvfb reaches this far beyond its output, right and
+# below: room for the pointer to wait outside the output (see
+# Display._start_compositor).
+PARKING = 16
 
 
 def window_managers(default=None):
@@ -285,8 +289,9 @@ class Display:
             if not shutil.which(tool):
                 raise E2EError(f"{tool} is not installed (scripts/test installs it)")
         rfd, wfd = os.pipe()
+        margin = PARKING if self.compositor else 0
         self._xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{width}x{height}x24",
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{width + margin}x{height + margin}x24",
              "-dpi", "96", "-nolisten", "tcp", "-noreset"],
             pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
@@ -330,6 +335,17 @@ class Display:
         width, height = self.size
         outer = dict(self.env)
         self.input_env = outer
+        # Weston's X11 back end follows the pointer by its moves from where
+        # it last entered the output window, and works out that place through
+        # the output's transformation, which it sets up only when it first
+        # draws. A pointer already inside the window when Weston maps it
+        # enters at once, maybe before that, at no valid place: Weston puts
+        # its pointer into the top-left corner and from then on lags the real
+        # one by wherever the first move went, so that Xwayland sees none of
+        # the moves onto its windows. The pointer waits outside the output
+        # while the compositor starts and enters with the first move onto a
+        # window, after the compositor has drawn its desktop.
+        _run(["xdotool", "mousemove", str(width + PARKING // 2), str(height + PARKING // 2)], outer)
         rgb = "%02x%02x%02x" % DESKTOP
         if name == "weston":
             runtime = self._tmp.name
@@ -398,6 +414,8 @@ class Display:
         wait_until(lambda: root.prop("_NET_SUPPORTED") and self._outer_window(), f"{name} to manage Xwayland")
         ox, oy, _, _ = self._outer_window()
         self.origin = (ox, oy)
+        wait_until(lambda: _xlib().grab(self.outer_name, ox + width - 1, oy, 1, 1).pixel(0, 0) == DESKTOP,
+                   f"{name} to draw its desktop")
 
     def _outer_window(self):
         """The compositor's window on the Xvfb: (x, y, width, height)."""
