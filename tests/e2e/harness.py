@@ -163,6 +163,21 @@ class Window:
         d.input("mousedown", "1")
         for step in range(1, 9):
             d.pointer_to(sx + dx * step // 8, sy + dy * step // 8)
+        # A person holds the button until the window follows. A compositor
+        # hears of the press on its title bar through its window manager a
+        # moment later, and moves the window only with the moves after that:
+        # the hand moves on the spot until it does.
+        ex, ey = sx + dx, sy + dy
+        nudge = [0]
+
+        def following():
+            if self.geometry()[:2] != (x, y):
+                return True
+            nudge[0] = 1 - nudge[0]
+            d.pointer_to(ex + nudge[0], ey)
+            return False
+        wait_until(following, f"window {self.id} to follow the drag")
+        d.pointer_to(ex, ey)
         d.input("mouseup", "1")
 
     def is_viewable(self):
