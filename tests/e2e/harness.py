@@ -163,6 +163,21 @@ class Window:
         d.input("mousedown", "1")
         for step in range(1, 9):
             d.pointer_to(sx + dx * step // 8, sy + dy * step // 8)
+        # A person holds the button until the window follows. A compositor
+        # hears of the press on its title bar through its window manager a
+        # moment later, and moves the window only with the moves after that:
+        # the hand moves on the spot until it does.
+        ex, ey = sx + dx, sy + dy
+        nudge = [0]
+
+        def following():
+            if self.geometry()[:2] != (x, y):
+                return True
+            nudge[0] = 1 - nudge[0]
+            d.pointer_to(ex + nudge[0], ey)
+            return False
+        wait_until(following, f"window {self.id} to follow the drag")
+        d.pointer_to(ex, ey)
         d.input("mouseup", "1")
 
     def is_viewable(self):
@@ -185,8 +200,8 @@ class Window:
             tries[0] += 1
             if tries[0] > 1 and self.display.compositor:
                 # A pointer put where it already is moves nothing, and a
-                # compositor that has not passed the last move on to
-                # Xwayland passes on nothing new: a person's hand moves.
+                # compositor picks the window under it again only when it
+                # moves: a person's hand moves.
                 self.display.pointer_to(sx + 1, sy)
             self.display.pointer_to(sx, sy)
             out = self.display.xdotool("getmouselocation", "--shell").stdout.decode()
@@ -252,6 +267,10 @@ SWAY_USER = os.environ.get("E2E_SWAY_USER", "zelmora-e2e")
 # The desktop's colour under a compositor: a green no frame or window has,
 # so that the frames can be measured on the screen.
 DESKTOP = (0x20, 0xa0, 0x20)
+# Under a compositor the Xvfb reaches this far beyond its output, right and
+# below: room for the pointer to wait outside the output (see
+# Display._start_compositor).
+PARKING = 16
 
 
 def window_managers(default=None):
@@ -285,8 +304,9 @@ class Display:
             if not shutil.which(tool):
                 raise E2EError(f"{tool} is not installed (scripts/test installs it)")
         rfd, wfd = os.pipe()
+        margin = PARKING if self.compositor else 0
         self._xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{width}x{height}x24",
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{width + margin}x{height + margin}x24",
              "-dpi", "96", "-nolisten", "tcp", "-noreset"],
             pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
@@ -330,6 +350,17 @@ class Display:
         width, height = self.size
         outer = dict(self.env)
         self.input_env = outer
+        # Weston's X11 back end follows the pointer by its moves from where
+        # it last entered the output window, and works out that place through
+        # the output's transformation, which it sets up only when it first
+        # draws. A pointer already inside the window when Weston maps it
+        # enters at once, maybe before that, at no valid place: Weston puts
+        # its pointer into the top-left corner and from then on lags the real
+        # one by wherever the first move went, so that Xwayland sees none of
+        # the moves onto its windows. The pointer waits outside the output
+        # while the compositor starts and enters with the first move onto a
+        # window, after the compositor has drawn its desktop.
+        _run(["xdotool", "mousemove", str(width + PARKING // 2), str(height + PARKING // 2)], outer)
         rgb = "%02x%02x%02x" % DESKTOP
         if name == "weston":
             runtime = self._tmp.name
@@ -398,6 +429,8 @@ class Display:
         wait_until(lambda: root.prop("_NET_SUPPORTED") and self._outer_window(), f"{name} to manage Xwayland")
         ox, oy, _, _ = self._outer_window()
         self.origin = (ox, oy)
+        wait_until(lambda: _xlib().grab(self.outer_name, ox + width - 1, oy, 1, 1).pixel(0, 0) == DESKTOP,
+                   f"{name} to draw its desktop")
 
     def _outer_window(self):
         """The compositor's window on the Xvfb: (x, y, width, height)."""
@@ -634,6 +667,18 @@ class Display:
             raise E2EError(f"{width}x{height} at {x},{y} is not all on the screen")
         # Under a compositor the screen is its output, in the Xvfb.
         return _xlib().grab(self.outer_name, x + self.origin[0], y + self.origin[1], width, height)
+
+    def keep_logs(self, name):
+        """Copies the window manager's or compositor's log into the artifacts
+        folder; returns the paths."""
+        kept = []
+        for log in sorted(os.listdir(self._tmp.name)):
+            if log.endswith(".log"):
+                os.makedirs(self.artifacts, exist_ok=True)
+                path = os.path.join(self.artifacts, re.sub(r"[^\w.-]", "_", name) + "-" + log)
+                shutil.copyfile(os.path.join(self._tmp.name, log), path)
+                kept.append(path)
+        return kept
 
     def screenshot(self, name):
         """Saves the whole screen as PNG into the artifacts folder; returns the
@@ -964,6 +1009,8 @@ def run_scenarios(*scenarios, managers=None):
                         pass
                     if shot:
                         print(f"screenshot: {shot}")
+                    for log in display.keep_logs(f"{os.path.basename(sys.argv[0])}-{name}"):
+                        print(f"log: {log}")
                     raise
         except Exception:
             failed += 1

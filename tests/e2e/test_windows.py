@@ -382,10 +382,19 @@ def windows_and_faces_scale_with_the_desktop(display):
 
     face = scaled((8, 144, 81, 30))  # "Следующий"
     mx, my, _, _ = main.geometry()
-    image = display.grab(mx + face[0], my + face[1], face[2], face[3])
-    finer = sum(1 for py in range(0, face[3] - 1, 2) for px in range(0, face[2] - 1, 2)
-                if len({image.pixel(px + dx, py + dy) for dx in (0, 1) for dy in (0, 1)}) > 1)
-    check(finer > 20, f"the face is a bitmap blown up: {finer} 2x2 blocks with finer detail")
+    finer = [0]
+
+    def detailed():
+        image = display.grab(mx + face[0], my + face[1], face[2], face[3])
+        finer[0] = sum(1 for py in range(0, face[3] - 1, 2) for px in range(0, face[2] - 1, 2)
+                       if len({image.pixel(px + dx, py + dy) for dx in (0, 1) for dy in (0, 1)}) > 1)
+        return finer[0] > 20
+    # A compositor shows the window once the program has drawn it; until
+    # then the face shows nothing at all.
+    try:
+        harness.wait_until(detailed, "the face drawn")
+    except harness.E2EError:
+        raise harness.E2EError(f"the face is a bitmap blown up: {finer[0]} 2x2 blocks with finer detail") from None
 
     main.press_face(*scaled(OPTIONS_FACE))
     settings = display.find_window(SETTINGS_TITLE)
