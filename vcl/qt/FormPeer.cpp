@@ -495,6 +495,10 @@ private:
         const QPoint d = origin - QPoint(qRound(frame_.x() * dpr), qRound(frame_.y() * dpr));
         constexpr int kMostLeft = 64, kMostTop = 128;
         if (d.x() < 0 || d.y() < 0 || d.x() > kMostLeft || d.y() > kMostTop || d.y() < d.x()) return false;
+        // Reparented but not yet moved, the client still stands where the
+        // frame belongs. Taken for a frame of none, that put every place
+        // read back, and every window placed from one, off by the real frame.
+        if (d.isNull()) return false;
         LearntFrame() = d;
         return true;
     }
