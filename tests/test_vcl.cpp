@@ -396,10 +396,15 @@ const SleepCase kSleepCases[] = {
     {"a phase point already past when the event comes is not ticked", {{100, 'k'}}, {{300, 'c'}}, 500,
      "0@100 0@200 0@400", true},
     {"a tick that writes keeps its timer awake", {{70, 'n'}}, {}, 300, "0@70 0@140 0@210 0@280", false},
+    // ... and then, tried at the end of that instant, sleeps on: at 150 it
+    // would copy what it copied at 100.
     {"a sleeper due at the writer's instant and after it ticks then", {{100, 'n'}, {50, 'c'}}, {}, 300,
-     "1@50 0@100 1@100 1@150 0@200 1@200 1@250 0@300 1@300", false},
+     "1@50 0@100 1@100 0@200 1@200 0@300 1@300", false},
     {"a sleeper due at the writer's instant and before it waits a period", {{50, 'c'}, {100, 'n'}}, {}, 300,
      "0@50 1@100 0@150 0@200 1@200 0@250 0@300 1@300", false},
+    {"a timer woken by a paced writer sleeps on when its try would write nothing", {{20, 'n'}, {100, 'k'}}, {},
+     300, "0@20 0@40 0@60 0@80 0@100 1@100 0@120 0@140 0@160 0@180 0@200 1@200 0@220 0@240 0@260 0@280 0@300 1@300",
+     false},
     {"the fast correction of a slow write comes in the same instant", {{1, 'f'}, {100, 'e'}}, {}, 300,
      "0@10 0@10 1@100 0@100 0@100 1@200 0@200 0@200 1@300 0@300 0@300", false},
     {"settling reaches a fast timer created after the writer", {{100, 'e'}, {1, 'f'}}, {}, 200,
@@ -433,8 +438,11 @@ SleepRun PlaySleepCase(TForm* form, const SleepCase& row, bool sleeping)
         auto t = std::make_unique<TTimer>(nullptr);
         t->SetInterval(st.interval);
         t->OnTimer = [&run, &labels, status, ms, i, does = st.does, count = 0](TObject*) mutable {
-            run.ticks += (run.ticks.empty() ? "" : " ") + std::to_string(i) + "@" + ms();
-            ++count;
+            // A try is no tick: it logs nothing and counts nothing.
+            if (!AppScheduler().Trying()) {
+                run.ticks += (run.ticks.empty() ? "" : " ") + std::to_string(i) + "@" + ms();
+                ++count;
+            }
             switch (does) {
             case 'k': labels[i]->SetCaption("k"); break;
             case 'n': labels[i]->SetCaption(std::to_string(count)); break;
@@ -695,6 +703,43 @@ TEST_F(VclTest, ALabelShowsWhatItIsGivenWhenTheDispatchEnds)
     EXPECT_EQ(shown->text().toStdString(), "пуста");
 }
 
+// A tried tick changes nothing, not even what its handler does before the
+// write that differs, and an error it would show is shown by the tick alone.
+TEST_F(VclTest, ATriedTickChangesNothingAndShowsItsErrorAtItsTime)
+{
+    ShownErrors errors;
+    auto* pace = Put<TLabel>(form, 8, 8, 100, 20);
+    auto* shown = Put<TLabel>(form, 8, 40, 100, 20);
+    auto* paced = new TTimer(form);
+    paced->SetInterval(20);
+    int steps = 0;
+    paced->OnTimer = [&](TObject*) { pace->SetCaption(std::to_string(++steps)); };
+    // Out of phase with the steps: its phase points are 110, 220, 330, 440.
+    auto* slow = new TTimer(form);
+    slow->SetInterval(110);
+    std::vector<std::string> runs;
+    slow->OnTimer = [&](TObject*) {
+        runs.push_back(std::to_string(steps * 20) + (AppScheduler().Trying() ? " try" : " tick"));
+        const int tens = std::stoi(pace->Caption()) / 10;
+        shown->SetVisible(tens != 2);
+        if (tens == 2) throw Exception("Bad");
+        shown->SetCaption(std::to_string(tens));
+    };
+    ShowForm();
+    Advance(430);
+    // It slept after 330; the steps woke it and its tries let it sleep on,
+    // until the step at 400 made the try meet a change.
+    EXPECT_EQ(runs, (std::vector<std::string>{"100 tick", "220 tick", "320 tick", "340 try", "360 try", "380 try",
+                                              "400 try"}));
+    EXPECT_EQ(shown->Caption(), "1");
+    EXPECT_TRUE(shown->Visible()) << "the try hid it";
+    EXPECT_TRUE(errors.texts.empty()) << "the try showed the error";
+    Advance(20);
+    EXPECT_EQ(runs.back(), "440 tick");
+    EXPECT_FALSE(shown->Visible());
+    EXPECT_EQ(errors.texts, std::vector<std::string>{"Bad."});
+}
+
 // Under verification sleepers still tick, and one that writes broke the
 // sleeping rule: state changed without the class library hearing of it.
 TEST_F(VclTest, VerificationCatchesASleeperThatWrites)
@@ -723,6 +768,21 @@ TEST_F(VclTest, VerificationCatchesASleeperThatWrites)
     source = "c"; // behind the class library's back
     Advance(50);
     EXPECT_EQ(broken, std::vector<const TTimer*>{timer});
+
+    // A slow timer woken by another's write is tried; a try that changes
+    // state without announcing it first broke the rule as well.
+    broken.clear();
+    auto* slow = new TTimer(form);
+    slow->SetInterval(100);
+    slow->OnTimer = [&](TObject*) {
+        if (label->Caption() == "d") NoteActivity();
+    };
+    Advance(300);
+    ASSERT_TRUE(slow->Asleep());
+    source = "d";
+    NoteActivity();
+    Advance(20);
+    EXPECT_EQ(broken, std::vector<const TTimer*>{slow});
     AppScheduler().SetVerifying(wasVerifying);
     AppScheduler().OnBrokenSleep = keep;
 }

@@ -36,13 +36,13 @@ TWinControl::~TWinControl()
 void TControl::SetParent(TWinControl* parent)
 {
     if (parent == parent_) return;
+    NoteWrite(this, "Parent", parent ? parent->Name() : "");
     if (parent_) {
         auto& list = parent_->controls_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
     parent_ = parent;
     if (parent_) parent_->controls_.push_back(this);
-    NoteWrite(this, "Parent", parent_ ? parent_->Name() : "");
     peer_->SetParent(parent_ ? parent_->peer_.get() : nullptr);
     ApplyFont();
     peer_->SetColor(color_);
@@ -63,8 +63,8 @@ void TControl::SetBounds(int left, int top, int width, int height)
 void TControl::SetVisible(bool visible)
 {
     if (visible == visible_) return;
-    visible_ = visible;
     NoteWrite(this, "Visible", visible ? "1" : "0");
+    visible_ = visible;
     // A control hidden while it holds the focus leaves it to the window
     // itself, not to the next control.
     if (!visible && parent_ && peer_->HoldsFocus())
@@ -75,8 +75,8 @@ void TControl::SetVisible(bool visible)
 void TControl::SetEnabled(bool enabled)
 {
     if (enabled == enabled_) return;
-    enabled_ = enabled;
     NoteWrite(this, "Enabled", enabled ? "1" : "0");
+    enabled_ = enabled;
     peer_->SetEnabled(enabled);
 }
 
@@ -98,6 +98,8 @@ void TControl::SetText(const std::string& text)
     // Asked again for what it was last given, while it still holds what it
     // made of that: no change either.
     if (normalised_ && text == normalised_->asked && text_ == normalised_->held) return;
+    // Announced below with what the widget made of it.
+    AppScheduler().AboutToWrite();
     text_ = peer_->SetText(text);
     if (text_ != text)
         normalised_ = Normalised{text, text_};
@@ -235,8 +237,8 @@ std::string TControl::AccessibleName() const
 void TControl::SetAccessibleName(const std::string& name)
 {
     if (name == accessibleName_) return;
-    accessibleName_ = name;
     NoteWrite(this, "AccessibleName", name);
+    accessibleName_ = name;
     peer_->SetAccessibleName(name);
 }
 
@@ -333,6 +335,7 @@ TBitBtn::~TBitBtn()
 
 void TBitBtn::SetHoverTwin(TBitBtn* twin)
 {
+    AppScheduler().AboutToWrite();
     if (twin_) {
         twin_->base_ = nullptr;
         twin_->peer_->SetFocusProxy(nullptr);
@@ -407,18 +410,21 @@ TRichEdit::TRichEdit(TComponent* owner) : TWinControl(owner, TPeerKind::RichEdit
 
 void TRichEdit::SetBevelKind(TBevelKind kind)
 {
+    AppScheduler().AboutToWrite();
     bevelKind_ = kind;
     peer_->SetBevels(bevelKind_, bevelInner_, bevelOuter_);
 }
 
 void TRichEdit::SetBevelInner(TBevelCut cut)
 {
+    AppScheduler().AboutToWrite();
     bevelInner_ = cut;
     peer_->SetBevels(bevelKind_, bevelInner_, bevelOuter_);
 }
 
 void TRichEdit::SetBevelOuter(TBevelCut cut)
 {
+    AppScheduler().AboutToWrite();
     bevelOuter_ = cut;
     peer_->SetBevels(bevelKind_, bevelInner_, bevelOuter_);
 }
@@ -428,8 +434,8 @@ void TRichEdit::SetBevelOuter(TBevelCut cut)
 void TRadioButton::SetChecked(bool checked)
 {
     if (checked == checked_) return;
-    checked_ = checked;
     NoteWrite(this, "Checked", checked ? "1" : "0");
+    checked_ = checked;
     peer_->SetChecked(checked);
     SetTabStop(checked);
     if (!checked || !Parent()) return;
@@ -492,8 +498,8 @@ void TTrackBar::SetPosition(int position)
         peer_->SetPosition(position);
         return;
     }
-    position_ = position;
     NoteWrite(this, "Position", std::to_string(position));
+    position_ = position;
     peer_->SetPosition(position);
     Change();
 }
@@ -517,11 +523,11 @@ TTabbedNotebook::TTabbedNotebook(TComponent* owner) : TWinControl(owner, TPeerKi
 
 TTabPage* TTabbedNotebook::AddPage(const std::string& caption)
 {
+    NoteWrite(this, "Page", caption);
     auto* page = new TTabPage(Owner());
     page->SetParent(this);
     pages_.push_back(page);
     captions_.push_back(caption);
-    NoteWrite(this, "Page", caption);
     peer_->SetTabs(captions_, tabFont_);
     Relayout();
     return page;

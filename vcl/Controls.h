@@ -240,6 +240,7 @@ public:
     explicit TEdit(TComponent* owner) : TWinControl(owner, TPeerKind::Edit) { SetTabStop(true); }
     void SelectText(int start, int length)
     {
+        AppScheduler().AboutToWrite();
         NoteActivity();
         peer_->SelectText(start, length);
     }
@@ -251,21 +252,25 @@ public:
     // Looks the class library does not keep: each call counts as a write.
     void SetAlignment(TAlignment a)
     {
+        AppScheduler().AboutToWrite();
         NoteActivity();
         peer_->SetAlignment(a);
     }
     void SetScrollBars(TScrollStyle s)
     {
+        AppScheduler().AboutToWrite();
         NoteActivity();
         peer_->SetScrollBars(s);
     }
     void SetWordWrap(bool w)
     {
+        AppScheduler().AboutToWrite();
         NoteActivity();
         peer_->SetWordWrap(w);
     }
     void SelectText(int start, int length)
     {
+        AppScheduler().AboutToWrite();
         NoteActivity();
         peer_->SelectText(start, length);
     }
@@ -315,6 +320,7 @@ public:
     explicit TBevel(TComponent* owner) : TControl(owner, TPeerKind::Bevel) {}
     void SetStyle(TBevelStyle s)
     {
+        AppScheduler().AboutToWrite();
         NoteActivity();
         peer_->SetBevelStyle(s);
     }

@@ -34,16 +34,16 @@ void TTimer::Restart()
 void TTimer::SetInterval(unsigned ms)
 {
     if (ms == interval_) return;
-    interval_ = ms;
     NoteWrite(this, "Interval", std::to_string(ms));
+    interval_ = ms;
     if (enabled_) Restart();
 }
 
 void TTimer::SetEnabled(bool enabled)
 {
     if (enabled == enabled_) return;
-    enabled_ = enabled;
     NoteWrite(this, "Enabled", enabled ? "1" : "0");
+    enabled_ = enabled;
     if (enabled_) {
         Restart();
     } else {

@@ -48,6 +48,8 @@ private:
     bool ticked_ = false;
     std::uint64_t quietGen_ = 0;
     bool asleep_ = false;
+    // Woken from sleep in the running wake-up: to be tried at its end.
+    bool woken_ = false;
 };
 
 } // namespace vcl

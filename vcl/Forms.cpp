@@ -136,7 +136,10 @@ int TForm::ShowModal()
 
 void TForm::SetModalResult(int result)
 {
-    if (result != modalResult_) NoteWrite(this, "ModalResult", std::to_string(result));
+    if (result != modalResult_)
+        NoteWrite(this, "ModalResult", std::to_string(result));
+    else if (modal_ && result != mrNone)
+        AppScheduler().AboutToWrite(); // ends the loop all the same
     modalResult_ = result;
     if (modal_ && result != mrNone) peer_->EndModal();
 }
@@ -206,6 +209,7 @@ bool TForm::UserDialogKey(bool enter, bool escape, bool modifiers, TControl* foc
 
 void TForm::SetActiveControl(TWinControl* control)
 {
+    AppScheduler().AboutToWrite();
     if (control && control->CanFocus())
         control->SetFocus();
     else
@@ -322,8 +326,8 @@ void TApplication::Run()
 void TApplication::Terminate()
 {
     if (terminated_) return;
-    terminated_ = true;
     NoteWrite(this, "Terminate", "");
+    terminated_ = true;
     TheBackend().PostQuit();
 }
 

@@ -157,6 +157,8 @@ public:
         const Dispatch dispatch;
         try {
             f();
+        } catch (const Scheduler::Refused&) {
+            throw; // a try's, not the program's
         } catch (...) {
             HandleException();
         }

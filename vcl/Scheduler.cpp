@@ -115,6 +115,7 @@ void Scheduler::WakeAll()
     for (TTimer* t : timers_) {
         if (!t->asleep_) continue;
         t->asleep_ = false;
+        t->woken_ = true;
         // Phase points before now came and went with nothing to write. One at
         // now came too, unless it is still to come in this instant: after the
         // timer ticking now, in firing order.
@@ -214,6 +215,66 @@ void Scheduler::Settle(std::int64_t now)
     }
 }
 
+void Scheduler::TryWoken(std::int64_t now)
+{
+    if (!sleeping_) return;
+    // By index: a handler that breaks the rules may still create or destroy
+    // timers.
+    for (size_t i = 0; i < timers_.size(); ++i) {
+        TTimer* t = timers_[i];
+        if (!t->woken_) continue;
+        t->woken_ = false;
+        // Fast timers settled already; a tick still to come at this instant
+        // may follow another's write in it.
+        if (!t->Running() || t->asleep_ || t->inTick_ || t->Interval() < unsigned(MinTimerInterval) || t->due_ <= now)
+            continue;
+        bool gone = false;
+        const bool quiet = Try(t, gone);
+        if (gone) {
+            i = size_t(-1); // the list changed: look again from the start
+            continue;
+        }
+        if (quiet) {
+            t->asleep_ = true;
+            anyAsleep_ = true;
+        }
+    }
+}
+
+bool Scheduler::Try(TTimer* t, bool& gone)
+{
+    ++tries_;
+    if (!t->OnTimer) return true;
+    const std::uint64_t before = generation_;
+    // A copy: the handler may put another in its place, or destroy the timer.
+    const TNotifyEvent handler = t->OnTimer;
+    bool alive = true;
+    t->alive_ = &alive;
+    trying_ = t;
+    refused_ = false;
+    bool thrown = false;
+    try {
+        handler(t);
+    } catch (...) {
+        // Refused, or the tick would have shown an error: not quiet either way.
+        thrown = true;
+    }
+    trying_ = nullptr;
+    gone = !alive;
+    if (gone) return false;
+    t->alive_ = nullptr;
+    // Something changed without being announced first: the try may have
+    // made a change ahead of its time.
+    if (verifying_ && generation_ != before && !refused_) BrokenSleep(t);
+    return !thrown && !refused_ && generation_ == before;
+}
+
+void Scheduler::Refuse()
+{
+    refused_ = true;
+    throw Refused{};
+}
+
 void Scheduler::RunDue()
 {
     // The alarm that called is spent: whatever comes next is asked for anew.
@@ -225,6 +286,7 @@ void Scheduler::RunDue()
     for (int guard = 0; guard < 1000 && FireEarliestDue(now, !manual_); ++guard) {
     }
     Settle(now);
+    TryWoken(now);
     instant_ = outer;
     Rescheduled();
 }
@@ -269,6 +331,7 @@ void Scheduler::AdvanceUs(std::int64_t us)
         while (FireEarliestDue(now, false)) {
         }
         Settle(now);
+        TryWoken(now);
     }
     manual_->SetUs(target);
     Rescheduled();

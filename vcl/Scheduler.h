@@ -74,6 +74,20 @@ private:
 // such state behind the class library's back (a test loading the cell store
 // directly) calls NoteActivity() itself.
 //
+// Trying woken timers: a slow timer woken by the wake-up of another (a
+// playback step wakes the 100 ms status timer) would tick at its next phase
+// point and, most often, find nothing to write: a wake-up of its own for
+// nothing. Its tick there sees the state as it is at the end of this
+// wake-up, unless the count moves before, which wakes it again. So it is
+// tried at once: its handler runs with every change refused (the first
+// announcement throws Refused). A try that got through without changing
+// anything shows the tick would write nothing, and the timer sleeps on;
+// otherwise it keeps its phase point and ticks there as before. Writes and
+// their times stay those of timers ticking at every period; only wake-ups
+// go. A handler must then change nothing before the class library has
+// announced it, which the rule above already asks; under verification a try
+// that moved the count without an announcement breaks the rule too.
+//
 // The back end sets no alarm while every timer sleeps (NextDueUs() is -1) and
 // is told the next due time as soon as one wakes.
 //
@@ -117,12 +131,26 @@ public:
         ++generation_;
         if (anyAsleep_) WakeAll();
     }
-    // Touch, and tell the observer what was written.
+    // A change is about to be made. Every change the class library makes is
+    // announced before it happens, so that a timer tried ahead of its time
+    // (see above) changes nothing: there the announcement throws Refused.
+    void AboutToWrite()
+    {
+        if (trying_) Refuse();
+    }
+    // Announces a write, then tells the observer what is written.
     void Wrote(const TComponent* who, const char* what, const std::string& value)
     {
+        AboutToWrite();
         Touch();
         if (OnWrite) OnWrite(who, what, value);
     }
+    // What a tried tick's first write throws; only the try catches it.
+    struct Refused {};
+    // Whether a timer's handler runs as a try, not as a tick. For tests.
+    bool Trying() const { return trying_ != nullptr; }
+    // Tries run so far, for tests and benchmarks.
+    std::uint64_t Tries() const { return tries_; }
     // Every write and dispatch that moves the generation, as it happens: the
     // control, the property or event, the value. For tests.
     std::function<void(const TComponent* who, const char* what, const std::string& value)> OnWrite;
@@ -172,6 +200,13 @@ private:
     // Runs a timer's handler and notes whether it wrote anything.
     void Fire(TTimer* t, std::int64_t now, bool regular);
     void Settle(std::int64_t now);
+    // Tries the slow timers woken during this wake-up; those whose try wrote
+    // nothing sleep on.
+    void TryWoken(std::int64_t now);
+    // Runs the handler as a try: true when it got through without a change.
+    // The timer may be gone afterwards (gone is then set).
+    bool Try(TTimer* t, bool& gone);
+    [[noreturn]] void Refuse();
     void BrokenSleep(const TTimer* t);
     void WakeAll();
 
@@ -182,6 +217,10 @@ private:
     std::int64_t lastWake_ = -2;
     std::uint64_t generation_ = 1;
     std::uint64_t ticks_ = 0;
+    std::uint64_t tries_ = 0;
+    // The timer whose handler runs as a try, and whether a change was refused.
+    const TTimer* trying_ = nullptr;
+    bool refused_ = false;
     std::uint64_t nextSeq_ = 0;
     bool anyAsleep_ = false;
     bool sleeping_ = true;
