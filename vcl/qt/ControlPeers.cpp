@@ -288,12 +288,8 @@ public:
     // change of the characters is an edit; the box keeps its characters to
     // tell the two apart.
     bool TakeEdit() { return std::exchange(edited_, false); }
-    // After the program's own write.
-    void Settled()
-    {
-        chars_ = Range(0, document()->characterCount());
-        edited_ = false;
-    }
+    // After the program's own write, which NoteContents has followed too.
+    void Settled() { edited_ = false; }
 
 private:
     // The document's characters from pos, n of them, with the paragraph
@@ -314,12 +310,12 @@ private:
     }
     void NoteContents(int pos, int removed, int added)
     {
-        const QString now = Range(pos, added);
         if (pos < 0 || pos + removed > chars_.size()) {
             edited_ = true;
             chars_ = Range(0, document()->characterCount());
             return;
         }
+        const QString now = Range(pos, added);
         if (removed != added || QStringView(chars_).mid(pos, removed) != now) edited_ = true;
         chars_.replace(pos, removed, now);
         if (chars_.size() != document()->characterCount()) {

@@ -335,7 +335,7 @@ void InitApplication(const char* argv0)
 #if defined(__GLIBC__)
     // Texts run to megabytes. A freed block that large goes back to the
     // system at once instead of staying in the heap, where large blocks of
-    // ever other sizes would pile up behind the ones in use.
+    // other sizes would pile up behind the ones in use.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     // Our own arguments only: the program's command line is not Qt's either.
