@@ -610,6 +610,25 @@ class Display:
                 raise E2EError(f"no window titled {title!r}: {r.stderr.decode(errors='replace').strip()}")
             time.sleep(POLL)
 
+    def program_state(self, proc, title):
+        """For a failure message when a program's window does not come: whether
+        the program still runs, and where windows titled `title` are if it
+        made any (unmapped ones too) and what is on screen."""
+        code = proc.poll()
+        if code is not None:
+            return f"{os.path.basename(proc.args[0])} ended with exit code {code}"
+        states = []
+        tree = _run(["xwininfo", "-root", "-tree"], self.env, check=False).stdout.decode(errors="replace")
+        for line in tree.splitlines():
+            m = re.match(r'\s*(0x[0-9a-f]+) "([^"]*)"', line)
+            if not m or m.group(2) != title:
+                continue
+            info = _run(["xwininfo", "-id", m.group(1)], self.env, check=False).stdout.decode(errors="replace")
+            state = re.search(r"Map State: (\w+)", info)
+            states.append(f"{m.group(1)} {state.group(1) if state else '?'}")
+        made = f"its windows titled {title!r}: {', '.join(states)}" if states else f"no window titled {title!r} exists"
+        return f"{os.path.basename(proc.args[0])} still runs; {made}; windows on screen: {self.window_titles()}"
+
     def window_titles(self):
         """Titles of all mapped windows, for failure messages."""
         r = _run(["xdotool", "search", "--onlyvisible", "--name", ""], self.env, check=False)

@@ -32,7 +32,7 @@ def open_main_window(display):
     try:
         return proc, display.find_window(TITLE)
     except harness.E2EError as e:
-        raise harness.E2EError(f"{e}; windows on screen: {display.window_titles()}") from None
+        raise harness.E2EError(f"{e}; {display.program_state(proc, TITLE)}") from None
 
 
 def opens_at_its_designed_place(display):
