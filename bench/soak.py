@@ -23,7 +23,9 @@ Stop (which are driven) never step.
 
 At the end both programs are closed as a user closes them, so that the leak
 checker runs. It prints events per program, crashes, sanitizer reports and
-resident memory after the warm-up against the end, and exits non-zero on a
+resident memory after the warm-up against the end, both read with the
+program at rest (no modal window, zelmora's cells and editor emptied through
+its own buttons), and exits non-zero on a
 crash, a sanitizer report, a model mismatch or a growth beyond --max-growth.
 
     soak.py --zelmora PATH --help-program PATH [--duration S | --events N]
@@ -434,6 +436,14 @@ class Driver:
     def alive(self):
         if self.proc.poll() is not None:
             raise harness.E2EError(f"{self.name} ended with {self.proc.returncode} after {self.last}")
+
+    def rest(self):
+        """Brings the program to the state every reading of memory is taken
+        in; nothing to do by default."""
+
+    def rss_at_rest(self):
+        self.rest()
+        return self.rss()
 
     def rss(self):
         """(resident, resident anonymous) KiB. The anonymous part is the
@@ -1138,6 +1148,25 @@ class Zelmora(Driver):
             self.check(f"audit: reading cell {self.m.cur}")
         self.audits += 1
 
+    def rest(self):
+        """Memory is read with the same data in the program each time: no
+        modal window, every cell empty ("Стереть всё", OK) and the editor
+        emptied by "просмотр" of an empty cell, a write of the program's own,
+        which also ends the editor's undo history. Growth between two such
+        readings is then none of the texts the user stored."""
+        self.close_modal()
+        atspi.press(self.buttons["Стереть всё"])
+        self.m.modal, self.m.pending = "dialog", "Стереть всё"
+        self.dialog = atspi.window(self.app, "dialog", DIALOG_TITLE)
+        atspi.press(atspi.find(self.dialog, "push button", "OK"))
+        for k in range(1, 7):
+            self.m.cells[k] = ""
+        self.m.modal = None
+        self.check("at rest: every cell cleared")
+        atspi.press(self.buttons["просмотр"])
+        self.m.view()
+        self.check("at rest: the editor empty")
+
     def finish(self):
         """Closes the program as a user does; returns its exit code. Also
         after a run stopped halfway through a step: what is open is closed."""
@@ -1414,13 +1443,13 @@ def main():
             share = elapsed / args.duration if args.duration else total / args.events
             if not warm and share >= args.warm_up:
                 for d in drivers:
-                    d.rss_start = d.rss()
+                    d.rss_start = d.rss_at_rest()
                 warm = True
             i = rng.randrange(len(drivers))
             d = drivers[i]
             where = f"event {total + 1} ({d.name}'s {d.events + 1}), seed {args.seed}"
             if d.rss_start is None and d.events == RESTART_WARM_UP and d.restarted:
-                d.rss_start = d.rss()
+                d.rss_start = d.rss_at_rest()
             try:
                 d.step()
             except Stopped:
@@ -1450,8 +1479,8 @@ def main():
         for d in drivers:
             d.audit() if isinstance(d, Zelmora) else None
             if d.rss_start is None:
-                d.rss_start = d.rss()
-            d.rss_end = d.rss()
+                d.rss_start = d.rss_at_rest()
+            d.rss_end = d.rss_at_rest()
     except Stopped as e:
         # Not a failure of the programs: the figures so far are reported.
         print(f"soak: {e} at {where}")
