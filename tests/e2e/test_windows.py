@@ -417,9 +417,5 @@ if __name__ == "__main__":
         each_window_asks_for_the_buttons_of_its_border,
         buttons_a_window_manager_adds_do_no_harm,
         windows_and_faces_scale_with_the_desktop,
-        # Under Weston a window shown anew now and then lands shifted by the
-        # frame Weston draws, on a heavily loaded machine: Weston runs when
-        # E2E_COMPOSITORS=1 asks for it, not yet in every test run.
-        managers=["bare", *harness.WINDOW_MANAGERS, "sway",
-                  *(["weston"] if os.environ.get("E2E_COMPOSITORS") == "1" else [])],
+        managers=["bare", *harness.WINDOW_MANAGERS, "sway", "weston"],
     )
