@@ -546,6 +546,9 @@ class Display:
     def start(self, program, *args):
         if not program or not os.access(program, os.X_OK):
             raise E2EError(f"not an executable: {program!r}")
+        # A path is the caller's, not the program's folder's.
+        if os.sep in program:
+            program = os.path.abspath(program)
         p = subprocess.Popen([program, *args], env=self.env, cwd=self._tmp.name,
                              stdin=subprocess.DEVNULL, start_new_session=True)
         self._procs.append(p)
