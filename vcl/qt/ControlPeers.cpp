@@ -310,6 +310,7 @@ private:
     }
     void NoteContents(int pos, int removed, int added)
     {
+        if (removed >= kLongText || added >= kLongText) LongTextChanged();
         if (pos < 0 || pos + removed > chars_.size()) {
             edited_ = true;
             chars_ = Range(0, document()->characterCount());
@@ -323,6 +324,8 @@ private:
             chars_ = Range(0, document()->characterCount());
         }
     }
+    // Characters from which a change leaves enough freed heap to give back.
+    static constexpr int kLongText = 16 * 1024;
     QString chars_;
     bool edited_ = false;
 

@@ -1,5 +1,6 @@
 // The Qt 6 back end: the message loop, the scheduler's alarm, the exception
 // display and the key and mouse funnels.
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QApplication>
 #include <QIcon>
@@ -324,7 +325,23 @@ struct StartMessages {
     }
 };
 
+bool heapToTrim = false;
+
+// A long text leaves the heap's small blocks (its paragraphs, their layouts)
+// freed but still resident, scattered among the blocks in use, where only a
+// trim finds them. Done once the work is over, before the program waits.
+void TrimHeapBeforeWaiting()
+{
+    if (!heapToTrim) return;
+    heapToTrim = false;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace
+
+void LongTextChanged() { heapToTrim = true; }
 
 } // namespace vcl::qt
 
@@ -383,6 +400,8 @@ void InitApplication(const char* argv0)
         // Qt's own texts (the edit menu, the message box's button) in the
         // user's language.
         qt::TranslateQt(QLocale::system());
+        if (auto* events = QAbstractEventDispatcher::instance())
+            QObject::connect(events, &QAbstractEventDispatcher::aboutToBlock, app, qt::TrimHeapBeforeWaiting);
     }
     // Conversions follow the user's numeric locale for the decimal separator.
     std::setlocale(LC_NUMERIC, "");

@@ -152,5 +152,8 @@ void Announce(QWidget* window, const QString& line);
 // Forgets the window's notification.
 void ForgetAnnouncer(QWidget* window);
 std::unique_ptr<ControlPeer> MakeControlPeer(TControl* control, TPeerKind kind);
+// A box took or let go of a long text: the heap is given back its free pages
+// once the program is about to wait again.
+void LongTextChanged();
 
 } // namespace vcl::qt
