@@ -1151,9 +1151,10 @@ class Zelmora(Driver):
     def rest(self):
         """Memory is read with the same data in the program each time: no
         modal window, every cell empty ("Стереть всё", OK) and the editor
-        emptied by "просмотр" of an empty cell, a write of the program's own,
-        which also ends the editor's undo history. Growth between two such
-        readings is then none of the texts the user stored."""
+        emptied by "просмотр" of an empty cell, a write of the program's own
+        (which, when the editor held text, also ends its undo history).
+        Growth between two such readings is then none of the texts the user
+        stored."""
         self.close_modal()
         atspi.press(self.buttons["Стереть всё"])
         self.m.modal, self.m.pending = "dialog", "Стереть всё"
