@@ -6,15 +6,20 @@ namespace {
 int Successor(int Cell) { return Cell == 6 ? 1 : Cell + 1; }
 int Predecessor(int Cell) { return Cell == 1 ? 6 : Cell - 1; }
 
+// An assignment keeps the room the old text had, so a cell once given a long
+// text would hold that memory after it is cleared or given a short one; a
+// fresh copy swapped in leaves the cell exactly the room its text needs.
+void Put(std::string& Cell, const std::string& Text) { std::string(Text).swap(Cell); }
+
 }  // namespace
 
 void TCellStore::Accept()
 {
-    CellText[0] = ReadText();
-    CellText[CurrentCell] = CellText[0];
+    Put(CellText[0], ReadText());
+    Put(CellText[CurrentCell], CellText[0]);
     // Writing "" re-enters EditorChanged, which ignores an empty editor.
     WriteText("");
-    CellText[0] = "";
+    Put(CellText[0], "");
 }
 
 void TCellStore::View()
@@ -50,19 +55,19 @@ void TCellStore::Previous()
 
 void TCellStore::ClearAll()
 {
-    for (int k = 1; k <= 6; ++k) CellText[k] = "";
+    for (int k = 1; k <= 6; ++k) Put(CellText[k], "");
 }
 
 void TCellStore::ClearCurrent()
 {
     // The editor keeps showing the old text, so Accept can still put it back.
-    CellText[CurrentCell] = "";
+    Put(CellText[CurrentCell], "");
 }
 
 void TCellStore::ClearSelected(const std::function<bool(int)>& Mark)
 {
     for (int k = 1; k <= 6; ++k) {
-        if (Mark(k)) CellText[k] = "";
+        if (Mark(k)) Put(CellText[k], "");
     }
 }
 
@@ -73,8 +78,8 @@ void TCellStore::EditorChanged()
     // An empty editor is either the user's deletion or our own clearing
     // write below; neither is stored.
     if (ReadText() == "") return;
-    CellText[0] = ReadText();
-    CellText[CurrentCell] = CellText[0];
+    Put(CellText[0], ReadText());
+    Put(CellText[CurrentCell], CellText[0]);
     CurrentCell = Successor(CurrentCell);
     WriteText("");
 }

@@ -7,6 +7,14 @@
 
 namespace vcl {
 
+namespace {
+
+// Takes the fresh text's own buffer: assigning would keep the room of the
+// longest text the control ever held, long after it was cleared.
+void Hold(std::string& held, std::string fresh) { held.swap(fresh); }
+
+}  // namespace
+
 TControl::TControl(TComponent* owner, TPeerKind kind) : TComponent(owner)
 {
     peer_ = TheBackend().CreatePeer(this, kind);
@@ -85,7 +93,7 @@ std::string TControl::Text() const
     // The user's edits only mark the cache stale: reading the widget's text
     // costs its length, so it happens once per edit at most.
     if (textStale_) {
-        text_ = peer_->GetText();
+        Hold(text_, peer_->GetText());
         textStale_ = false;
     }
     return text_;
@@ -100,9 +108,9 @@ void TControl::SetText(const std::string& text)
     if (normalised_ && text == normalised_->asked && text_ == normalised_->held) return;
     // Announced below with what the widget made of it.
     AppScheduler().AboutToWrite();
-    text_ = peer_->SetText(text);
+    Hold(text_, peer_->SetText(text));
     if (text_ != text)
-        normalised_ = Normalised{text, text_};
+        normalised_.emplace(Normalised{text, text_});
     else
         normalised_.reset();
     NoteWrite(this, "Text", text_);
