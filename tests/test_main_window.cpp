@@ -2,6 +2,7 @@
 // start state and layout, the hover twins, the status display, the command
 // faces as a person uses them, and the hidden command set.
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -10,6 +11,10 @@
 #include "KeeperFixture.h"
 #include "TextInput.h"
 #include "WindowSystem.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -586,6 +591,62 @@ TEST_F(MainWindowTest, PastedMegabytesInAnyScriptSurviveAcceptAndSteps)
     EXPECT_EQ(Cells.CurrentCell, 1);
     EXPECT_TRUE(SameBytes(Form1->RichEdit1->Text(), pasted));
     EXPECT_TRUE(SameBytes(Cells.CellText[1], pasted));
+}
+
+// Bytes the program has taken from the heap and not given back; none where
+// the allocator cannot say (a sanitizer keeps its own heap).
+std::size_t HeapInUse()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#else
+    return 0;
+#endif
+}
+
+// A cell cleared or given a short text, and an editor emptied, keep nothing of
+// the long text they held: over a day of pastes the program stays its size.
+TEST_F(MainWindowTest, ALongTextLeavesNoMemoryBehindOnceReplaced)
+{
+    const auto Round = [this](const std::string& longText) {
+        PasteText(Form1->RichEdit1, longText);
+        Press(Form1->BitBtn7); // cell 1 holds it; the editor is emptied
+        PasteText(Form1->RichEdit1, "x");
+        Press(Form1->BitBtn7); // cell 1 gets a short text in its place
+        Press(Form1->BitBtn1);
+        Press(Form1->BitBtn2); // back on cell 1, which the editor shows
+        ASSERT_EQ(Cells.CellText[1], "x");
+        ASSERT_EQ(Form1->RichEdit1->Text(), "x");
+        Form1->RichEdit1->SetText("");
+    };
+    const auto Lines = [](std::size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += "a line of a long text, pasted\n";
+        return text;
+    };
+    Round(Lines(64 * 1024)); // fills what the toolkit keeps for good
+    const std::size_t before = HeapInUse();
+    if (before == 0) GTEST_SKIP() << "the allocator does not say what it holds";
+    Round(Lines(4 * 1024 * 1024));
+    const std::size_t after = HeapInUse();
+    EXPECT_LT(after, before + 512 * 1024) << "held " << before << " bytes, then " << after;
+}
+
+TEST_F(MainWindowTest, LongPastesWithFastCopyStoreEachAndLeaveTheEditorWorking)
+{
+    Form1->Button1->Click(); // FastCopy on; AutoView is on from the start
+    std::string longText;
+    while (longText.size() < 256 * 1024) longText += "Кириллица, a long line pasted whole 中文\n";
+    for (int k = 1; k <= 3; ++k) {
+        PasteText(Form1->RichEdit1, longText + std::to_string(k));
+        EXPECT_TRUE(SameBytes(Cells.CellText[k], longText + std::to_string(k)));
+        EXPECT_EQ(Cells.CurrentCell, k + 1);
+        EXPECT_EQ(Form1->RichEdit1->Text(), "");
+    }
+    TypeText(Form1->RichEdit1, "z");
+    EXPECT_EQ(Cells.CellText[4], "z");
+    EXPECT_EQ(Form1->RichEdit1->Text(), "");
 }
 
 // Enter in an empty last line makes Qt change that line's format before it

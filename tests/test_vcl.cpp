@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <array>
 #include <cmath>
@@ -21,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ExtCtrls.h"
@@ -212,6 +214,46 @@ TEST_F(VclTest, UserEditsRaiseChangeAndReadBackByteForByte)
             EXPECT_TRUE(c->Text() == e.expect) << c->Text();
         }
     }
+}
+
+// After a long change the box's next write starts it on a fresh document (the
+// old one's undo list keeps its room); nothing the box shows or does changes.
+TEST_F(VclTest, AWriteAfterALongTextLeavesTheBoxAsItWas)
+{
+    auto* box = Put<TRichEdit>(form, 8, 8, 200, 60);
+    TFont font;
+    font.Name = "DejaVu Serif";
+    font.Height = 17;
+    font.Bold = true;
+    box->SetFont(font);
+    box->SetAlignment(TAlignment::taCenter);
+    box->SetWordWrap(false);
+    ShowForm();
+    auto* e = qobject_cast<QPlainTextEdit*>(W(box));
+    const auto Looks = [e] {
+        const QTextDocument* d = e->document();
+        return std::make_tuple(d->defaultFont(), d->documentMargin(), int(d->defaultTextOption().alignment()),
+                               int(d->defaultTextOption().wrapMode()), e->lineWrapMode());
+    };
+    const auto before = Looks();
+    const QTextDocument* first = e->document();
+
+    std::string longText;
+    while (longText.size() < 256 * 1024) longText += kMixed + "\n";
+    box->SetFocus();
+    PasteText(box, longText);
+    ASSERT_TRUE(box->Text() == longText);
+    box->SetText("");
+    ASSERT_NE(e->document(), first) << "no fresh document: the long paste's undo list still holds its room";
+    EXPECT_EQ(Looks(), before);
+    EXPECT_FALSE(e->document()->isUndoAvailable()) << "a write ends the history";
+
+    int changes = 0;
+    box->OnChange = [&](TObject*) { ++changes; };
+    box->SetFocus();
+    TypeText(box, "y");
+    EXPECT_EQ(changes, 1) << "the fresh document's edits reach the control";
+    EXPECT_EQ(box->Text(), "y");
 }
 
 // 2. Clicking from code -----------------------------------------------------------------

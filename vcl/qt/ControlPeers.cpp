@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -276,10 +277,31 @@ public:
     RichEditWidget()
     {
         setContextMenuPolicy(Qt::PreventContextMenu);
-        // The text starts right inside the border.
-        document()->setDocumentMargin(1);
-        chars_ = Range(0, document()->characterCount());
-        connect(document(), &QTextDocument::contentsChange, this, &RichEditWidget::NoteContents);
+        Adopt(document());
+    }
+
+    // The program's own write, which ends the undo history. Qt's undo list
+    // keeps the room of the longest history it ever held, one entry a line,
+    // even when it is cleared: after a long change the write starts on a
+    // fresh document, and the old one takes that room with it. Not while the
+    // user's edit is still being reported: that document is inside the edit,
+    // and the next write swaps it.
+    void Write(const QString& text)
+    {
+        if (longChange_ && reporting_ == 0) {
+            const QPointer<QTextDocument> old = document();
+            auto* fresh = new QTextDocument(this);
+            fresh->setDocumentLayout(new QPlainTextDocumentLayout(fresh));
+            fresh->setDefaultFont(old->defaultFont());
+            fresh->setDefaultTextOption(old->defaultTextOption());
+            Adopt(fresh);
+            setDocument(fresh);
+            // The first document belongs to Qt's text control, which has
+            // deleted it; the ones made here are this box's.
+            delete old.data();
+            longChange_ = false;
+        }
+        setPlainText(text);
     }
 
     // Qt reports a change of formatting as a change of the text: Enter in
@@ -288,19 +310,31 @@ public:
     // change of the characters is an edit; the box keeps its characters to
     // tell the two apart.
     bool TakeEdit() { return std::exchange(edited_, false); }
+    // Reports the user's edit through report, which may write the box.
+    template <class Report> static void ReportEdit(RichEditWidget* e, Report report)
+    {
+        const QPointer<RichEditWidget> alive = e;
+        ++e->reporting_;
+        struct Done {
+            const QPointer<RichEditWidget>& e;
+            ~Done() { if (e) --e->reporting_; }
+        } done{alive};
+        report();
+    }
     // After the program's own write, which NoteContents has followed too.
     void Settled() { edited_ = false; }
 
 private:
     // The document's characters from pos, n of them, with the paragraph
     // separators as the document holds them, the last one included.
-    QString Range(int pos, int n) const
+    QString Range(int pos, int n) const { return RangeOf(document(), pos, n); }
+    static QString RangeOf(QTextDocument* doc, int pos, int n)
     {
-        const int count = document()->characterCount();
+        const int count = doc->characterCount();
         const int end = std::min(pos + n, count);
         QString s;
         if (std::min(end, count - 1) > pos) {
-            QTextCursor c(document());
+            QTextCursor c(doc);
             c.setPosition(pos);
             c.setPosition(std::min(end, count - 1), QTextCursor::KeepAnchor);
             s = c.selectedText();
@@ -308,9 +342,19 @@ private:
         if (end == count && end > pos) s += QChar::ParagraphSeparator;
         return s;
     }
+    void Adopt(QTextDocument* doc)
+    {
+        // The text starts right inside the border.
+        doc->setDocumentMargin(1);
+        connect(doc, &QTextDocument::contentsChange, this, &RichEditWidget::NoteContents);
+        chars_ = RangeOf(doc, 0, doc->characterCount());
+    }
     void NoteContents(int pos, int removed, int added)
     {
-        if (removed >= kLongText || added >= kLongText) LongTextChanged();
+        if (removed >= kLongText || added >= kLongText) {
+            longChange_ = true;
+            LongTextChanged();
+        }
         if (pos < 0 || pos + removed > chars_.size()) {
             edited_ = true;
             chars_ = Range(0, document()->characterCount());
@@ -328,6 +372,8 @@ private:
     static constexpr int kLongText = 16 * 1024;
     QString chars_;
     bool edited_ = false;
+    bool longChange_ = false;
+    int reporting_ = 0;
 
 protected:
     // The clipboard gets the selection exactly as the box holds it; Qt's own
@@ -431,7 +477,7 @@ public:
         // No box takes Tab as text: it walks the window's tab order.
         e->setTabChangesFocus(true);
         QObject::connect(e, &QPlainTextEdit::textChanged, [c, e] {
-            if (e->TakeEdit()) c->UserChangedText();
+            if (e->TakeEdit()) RichEditWidget::ReportEdit(e, [c] { c->UserChangedText(); });
         });
     }
     void SetBevels(TBevelKind kind, TBevelCut inner, TBevelCut outer) override
@@ -441,7 +487,7 @@ public:
     std::string SetText(const std::string& text) override
     {
         const QSignalBlocker block(w_);
-        Edit()->setPlainText(Q(text));
+        Edit()->Write(Q(text));
         ApplyAlignment();
         Edit()->Settled();
         return GetText();
