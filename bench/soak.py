@@ -1152,10 +1152,14 @@ class Zelmora(Driver):
         """Memory is read with the same data in the program each time: no
         modal window, every cell empty ("Стереть всё", OK) and the editor
         emptied by "просмотр" of an empty cell, a write of the program's own
-        (which, when the editor held text, also ends its undo history).
-        Growth between two such readings is then none of the texts the user
-        stored."""
+        that also ends the editor's undo history (so the editor is given a
+        letter first if it is empty). Growth between two such readings is
+        then none of the texts the user stored."""
         self.close_modal()
+        if self.m.editor == "":
+            self.editor.queryEditableText().setTextContents("x")
+            self.m.edited("x")
+            self.check("at rest: a letter in the editor")
         atspi.press(self.buttons["Стереть всё"])
         self.m.modal, self.m.pending = "dialog", "Стереть всё"
         self.dialog = atspi.window(self.app, "dialog", DIALOG_TITLE)
