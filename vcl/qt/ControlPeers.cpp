@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -310,15 +311,13 @@ public:
     // change of the characters is an edit; the box keeps its characters to
     // tell the two apart.
     bool TakeEdit() { return std::exchange(edited_, false); }
-    // Reports the user's edit through report, which may write the box.
-    template <class Report> static void ReportEdit(RichEditWidget* e, Report report)
+    // Reports the user's edit through report, which may write the box, or
+    // destroy it.
+    template <class Report> void ReportEdit(Report report)
     {
-        const QPointer<RichEditWidget> alive = e;
-        ++e->reporting_;
-        struct Done {
-            const QPointer<RichEditWidget>& e;
-            ~Done() { if (e) --e->reporting_; }
-        } done{alive};
+        const QPointer<RichEditWidget> alive = this;
+        ++reporting_;
+        const auto done = qScopeGuard([&alive] { if (alive) --alive->reporting_; });
         report();
     }
     // After the program's own write, which NoteContents has followed too.
@@ -477,7 +476,7 @@ public:
         // No box takes Tab as text: it walks the window's tab order.
         e->setTabChangesFocus(true);
         QObject::connect(e, &QPlainTextEdit::textChanged, [c, e] {
-            if (e->TakeEdit()) RichEditWidget::ReportEdit(e, [c] { c->UserChangedText(); });
+            if (e->TakeEdit()) e->ReportEdit([c] { c->UserChangedText(); });
         });
     }
     void SetBevels(TBevelKind kind, TBevelCut inner, TBevelCut outer) override
