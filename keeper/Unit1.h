@@ -1,10 +1,13 @@
 // The main window: the editor, the cell operations and the program's
 // command set.
 #pragma once
+#include "Buttons.h"
 #include "CellStore.h"
+#include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Menus.h"
+#include "StdCtrls.h"
 
 using namespace vcl;
 

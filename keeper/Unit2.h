@@ -1,7 +1,11 @@
 // The settings window: modes, clearing, playback and the built-in help.
 #pragma once
+#include "Buttons.h"
+#include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "StdCtrls.h"
+#include "TabNotBk.h"
 
 using namespace vcl;
 

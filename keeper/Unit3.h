@@ -1,6 +1,8 @@
 // The task book: an action number typed in and run.
 #pragma once
+#include "Buttons.h"
 #include "Forms.h"
+#include "StdCtrls.h"
 
 using namespace vcl;
 

@@ -2,6 +2,7 @@
 // that it takes activation and the keyboard focus.
 #pragma once
 #include "Forms.h"
+#include "StdCtrls.h"
 
 using namespace vcl;
 

@@ -1,6 +1,9 @@
 // The confirmation dialog in front of erase-all, Start and Stop.
 #pragma once
+#include "Buttons.h"
+#include "ExtCtrls.h"
 #include "Forms.h"
+#include "StdCtrls.h"
 
 using namespace vcl;
 

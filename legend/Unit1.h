@@ -1,5 +1,6 @@
 // The legend window: the task book's action numbers, kept in the box.
 #pragma once
+#include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 

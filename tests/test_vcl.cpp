@@ -25,10 +25,13 @@
 #include <tuple>
 #include <vector>
 
+#include "Buttons.h"
+#include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "Fixture.h"
 #include "Forms.h"
 #include "Menus.h"
+#include "StdCtrls.h"
 #include "TextInput.h"
 #include "WindowSystem.h"
 

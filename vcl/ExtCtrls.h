@@ -1,8 +1,9 @@
-// Timers: an interval in milliseconds and an enabled flag.
+// The timer, and the bevel: a sunken or raised frame that only decorates.
 #pragma once
 #include <cstdint>
 
 #include "Classes.h"
+#include "Controls.h"
 
 namespace vcl {
 
@@ -50,6 +51,20 @@ private:
     bool asleep_ = false;
     // Woken from sleep in the running wake-up: to be tried at its end.
     bool woken_ = false;
+};
+
+class TBevel : public TControl {
+public:
+    explicit TBevel(TComponent* owner) : TControl(owner, TPeerKind::Bevel) {}
+    void SetStyle(TBevelStyle s)
+    {
+        AppScheduler().AboutToWrite();
+        NoteActivity();
+        peer_->SetBevelStyle(s);
+    }
+
+protected:
+    bool Decoration() const override { return true; }
 };
 
 } // namespace vcl

@@ -4,6 +4,7 @@
 
 #include "Peer.h"
 #include "Scheduler.h"
+#include "StdCtrls.h"
 
 namespace vcl {
 

@@ -13,6 +13,7 @@
 
 namespace vcl {
 
+class TButton;
 class TTimer;
 
 // How long after a change a screen reader hears a live region: the status

@@ -24,8 +24,13 @@
 #include <utility>
 #include <vector>
 
+#include "Buttons.h"
+#include "ComCtrls.h"
+#include "ExtCtrls.h"
 #include "Forms.h"
 #include "QtPeer.h"
+#include "StdCtrls.h"
+#include "TabNotBk.h"
 
 namespace vcl::qt {
 

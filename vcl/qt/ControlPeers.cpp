@@ -27,8 +27,14 @@
 #include <limits>
 #include <utility>
 
+#include "Buttons.h"
+#include "ComCtrls.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
 #include "QtPeer.h"
 #include "Scheduler.h"
+#include "StdCtrls.h"
+#include "TabNotBk.h"
 
 namespace vcl::qt {
 

@@ -31,10 +31,12 @@
 #include <malloc.h>
 #endif
 
+#include "Buttons.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "QtPeer.h"
 #include "Scheduler.h"
+#include "StdCtrls.h"
 #include "X11Window.h"
 
 extern const vcl::TIconResource MAINICON __attribute__((weak));
