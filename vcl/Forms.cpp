@@ -1,7 +1,6 @@
 #include "Forms.h"
 
 #include "ExtCtrls.h"
-
 #include "Peer.h"
 #include "Scheduler.h"
 #include "StdCtrls.h"
@@ -126,7 +125,7 @@ int TForm::ShowModal()
     modalResult_ = mrNone;
     TWinControl::SetVisible(true);
     {
-        Scheduler::NestedLoop loop;
+        NestedLoop loop;
         peer_->RunModal();
     }
     modal_ = false;
@@ -354,7 +353,7 @@ void TApplication::ShowException(const std::exception& e)
     if (OnException) {
         OnException(text);
     } else {
-        Scheduler::NestedLoop loop;
+        NestedLoop loop;
         ++showingError_;
         struct Shown {
             int& count;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "Dispatch.h"
 #include "Scheduler.h"
 #include "SysUtils.h"
 

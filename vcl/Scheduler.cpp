@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "Dispatch.h"
 #include "ExtCtrls.h"
 #include "Peer.h"
 
@@ -289,32 +290,6 @@ void Scheduler::RunDue()
     TryWoken(now);
     instant_ = outer;
     Rescheduled();
-}
-
-// What the running dispatch put off shows before the nested loop takes over.
-Scheduler::NestedLoop::NestedLoop() : outer_(AppScheduler().instant_), outerDepth_(Dispatch::Depth())
-{
-    AppScheduler().instant_ = -1;
-    Dispatch::Depth() = 0;
-    if (Backend* b = CurrentBackend()) b->EndOfDispatch();
-}
-
-Scheduler::NestedLoop::~NestedLoop()
-{
-    AppScheduler().instant_ = outer_;
-    Dispatch::Depth() = outerDepth_;
-}
-
-int& Dispatch::Depth()
-{
-    static int depth = 0;
-    return depth;
-}
-
-Dispatch::~Dispatch()
-{
-    if (--Depth() == 0)
-        if (Backend* b = CurrentBackend()) b->EndOfDispatch();
 }
 
 void Scheduler::AdvanceUs(std::int64_t us)

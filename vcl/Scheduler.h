@@ -156,21 +156,6 @@ public:
     std::function<void(const TComponent* who, const char* what, const std::string& value)> OnWrite;
     std::uint64_t Generation() const { return generation_; }
 
-    // Around a nested message loop run from a handler (a modal window, a
-    // message box): inside it, time is the clock's again, not the instant of
-    // the wake-up that ran the handler.
-    class NestedLoop {
-    public:
-        NestedLoop();
-        ~NestedLoop();
-        NestedLoop(const NestedLoop&) = delete;
-        NestedLoop& operator=(const NestedLoop&) = delete;
-
-    private:
-        std::int64_t outer_;
-        int outerDepth_;
-    };
-
     // On by default; off, every timer ticks at every period.
     void SetSleeping(bool sleeping);
     bool Sleeping() const { return sleeping_; }
@@ -231,26 +216,14 @@ private:
     std::int64_t firingDue_ = 0;
     // Real clock: the instant a running wake-up fires its ticks at, or -1.
     std::int64_t instant_ = -1;
+
+    friend class NestedLoop;
 };
 
 Scheduler& AppScheduler();
 
 inline void NoteActivity() { AppScheduler().Touch(); }
 
-// One dispatch of the message loop: a user's input with all it runs, or one
-// wake-up of the timers with its settling. What the back end puts off (a
-// label's text and place) reaches the widgets once the outermost dispatch
-// ends, so writes taken back within it cost no repaint and no further turn
-// of the loop. A nested message loop starts afresh.
-class Dispatch {
-public:
-    Dispatch() { ++Depth(); }
-    ~Dispatch();
-    Dispatch(const Dispatch&) = delete;
-    Dispatch& operator=(const Dispatch&) = delete;
-    static bool Running() { return Depth() > 0; }
-    static int& Depth();
-};
 inline void NoteWrite(const TComponent* who, const char* what, const std::string& value)
 {
     AppScheduler().Wrote(who, what, value);

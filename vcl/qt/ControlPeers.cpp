@@ -29,6 +29,7 @@
 
 #include "Buttons.h"
 #include "ComCtrls.h"
+#include "Dispatch.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "QtPeer.h"
