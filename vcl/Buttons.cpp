@@ -32,20 +32,20 @@ void TBitBtn::SetHoverTwin(TBitBtn* twin)
     if (!twin) return;
     if (twin->base_) twin->base_->twin_ = nullptr;
     twin->base_ = this;
-    NoteWrite(this, "HoverTwin", twin->Name());
+    NoteActivity(this, "HoverTwin", twin->Name());
     twin->peer_->SetFocusProxy(peer_.get());
 }
 
 void TBitBtn::SetGlyph(const TGlyph& glyph)
 {
-    if (!(glyph == glyph_)) NoteWrite(this, "Glyph", glyph.Text);
+    if (!(glyph == glyph_)) NoteActivity(this, "Glyph", glyph.Text);
     glyph_ = glyph;
     peer_->SetGlyph(glyph);
 }
 
 void TBitBtn::SetKind(TBitBtnKind kind)
 {
-    NoteWrite(this, "Kind", std::to_string(int(kind)));
+    NoteActivity(this, "Kind", std::to_string(int(kind)));
     kind_ = kind;
     switch (kind) {
     case TBitBtnKind::bkOK:

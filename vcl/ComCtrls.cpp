@@ -47,7 +47,7 @@ TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner, TPeerKind::TrackBar
 
 void TTrackBar::SetRange(int min, int max)
 {
-    if (min != min_ || std::max(min, max) != max_) NoteWrite(this, "Range", std::to_string(min) + "," + std::to_string(max));
+    if (min != min_ || std::max(min, max) != max_) NoteActivity(this, "Range", std::to_string(min) + "," + std::to_string(max));
     min_ = min;
     max_ = std::max(min, max);
     peer_->SetRange(min_, max_);
@@ -61,7 +61,7 @@ void TTrackBar::SetPosition(int position)
         peer_->SetPosition(position);
         return;
     }
-    NoteWrite(this, "Position", std::to_string(position));
+    NoteActivity(this, "Position", std::to_string(position));
     position_ = position;
     peer_->SetPosition(position);
     Change();

@@ -1,5 +1,7 @@
 // The common controls: rich-text box and track bar.
 #pragma once
+#include <string>
+
 #include "Controls.h"
 
 namespace vcl {
@@ -10,26 +12,22 @@ public:
     // Looks the class library does not keep: each call counts as a write.
     void SetAlignment(TAlignment a)
     {
-        AppScheduler().AboutToWrite();
-        NoteActivity();
+        NoteActivity(this, "Alignment", std::to_string(int(a)));
         peer_->SetAlignment(a);
     }
     void SetScrollBars(TScrollStyle s)
     {
-        AppScheduler().AboutToWrite();
-        NoteActivity();
+        NoteActivity(this, "ScrollBars", std::to_string(int(s)));
         peer_->SetScrollBars(s);
     }
     void SetWordWrap(bool w)
     {
-        AppScheduler().AboutToWrite();
-        NoteActivity();
+        NoteActivity(this, "WordWrap", w ? "1" : "0");
         peer_->SetWordWrap(w);
     }
     void SelectText(int start, int length)
     {
-        AppScheduler().AboutToWrite();
-        NoteActivity();
+        NoteActivity(this, "SelText", std::to_string(start) + "," + std::to_string(length));
         peer_->SelectText(start, length);
     }
     bool WantsReturn() const override { return true; }

@@ -45,7 +45,7 @@ TWinControl::~TWinControl()
 void TControl::SetParent(TWinControl* parent)
 {
     if (parent == parent_) return;
-    NoteWrite(this, "Parent", parent ? parent->Name() : "");
+    NoteActivity(this, "Parent", parent ? parent->Name() : "");
     if (parent_) {
         auto& list = parent_->controls_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -60,7 +60,7 @@ void TControl::SetParent(TWinControl* parent)
 void TControl::SetBounds(int left, int top, int width, int height)
 {
     if (left != left_ || top != top_ || width != width_ || height != height_)
-        NoteWrite(this, "Bounds", std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(width) + "," +
+        NoteActivity(this, "Bounds", std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(width) + "," +
                                       std::to_string(height));
     left_ = left;
     top_ = top;
@@ -72,7 +72,7 @@ void TControl::SetBounds(int left, int top, int width, int height)
 void TControl::SetVisible(bool visible)
 {
     if (visible == visible_) return;
-    NoteWrite(this, "Visible", visible ? "1" : "0");
+    NoteActivity(this, "Visible", visible ? "1" : "0");
     visible_ = visible;
     // A control hidden while it holds the focus leaves it to the window
     // itself, not to the next control.
@@ -84,7 +84,7 @@ void TControl::SetVisible(bool visible)
 void TControl::SetEnabled(bool enabled)
 {
     if (enabled == enabled_) return;
-    NoteWrite(this, "Enabled", enabled ? "1" : "0");
+    NoteActivity(this, "Enabled", enabled ? "1" : "0");
     enabled_ = enabled;
     peer_->SetEnabled(enabled);
 }
@@ -114,14 +114,14 @@ void TControl::SetText(const std::string& text)
         normalised_.emplace(Normalised{text, text_});
     else
         normalised_.reset();
-    NoteWrite(this, "Text", text_);
+    NoteActivity(this, "Text", text_);
     AfterTextWrite();
     Change();
 }
 
 void TControl::Change()
 {
-    NoteWrite(this, "OnChange", "");
+    NoteActivity(this, "OnChange", "");
     if (OnChange) OnChange(this);
 }
 
@@ -134,7 +134,7 @@ const TFont& TControl::Font() const
 void TControl::SetFont(const TFont& font)
 {
     if (parentFont_ || !(font == font_))
-        NoteWrite(this, "Font", font.Name + " " + std::to_string(font.Height) + (font.Bold ? " bold " : " ") +
+        NoteActivity(this, "Font", font.Name + " " + std::to_string(font.Height) + (font.Bold ? " bold " : " ") +
                                     std::to_string(font.Color));
     font_ = font;
     parentFont_ = false;
@@ -152,20 +152,20 @@ void TControl::ApplyFont()
 
 void TControl::SetColor(TColor color)
 {
-    if (color != color_) NoteWrite(this, "Color", std::to_string(color));
+    if (color != color_) NoteActivity(this, "Color", std::to_string(color));
     color_ = color;
     peer_->SetColor(color);
 }
 
 void TControl::SetCursor(TCursor cursor)
 {
-    NoteWrite(this, "Cursor", std::to_string(int(cursor)));
+    NoteActivity(this, "Cursor", std::to_string(int(cursor)));
     peer_->SetCursor(cursor);
 }
 
 void TControl::SetTabStop(bool tabStop)
 {
-    if (tabStop != tabStop_) NoteWrite(this, "TabStop", tabStop ? "1" : "0");
+    if (tabStop != tabStop_) NoteActivity(this, "TabStop", tabStop ? "1" : "0");
     tabStop_ = tabStop;
     peer_->SetTabStop(tabStop);
 }
@@ -173,7 +173,7 @@ void TControl::SetTabStop(bool tabStop)
 bool TControl::Focused() const { return peer_->Focused(); }
 void TControl::SetFocus()
 {
-    NoteWrite(this, "Focus", "");
+    NoteActivity(this, "Focus", "");
     peer_->SetFocus();
 }
 
@@ -186,7 +186,7 @@ bool TControl::CanFocus() const
 
 void TControl::Click()
 {
-    NoteWrite(this, "OnClick", "");
+    NoteActivity(this, "OnClick", "");
     if (OnClick) OnClick(this);
 }
 
@@ -246,7 +246,7 @@ std::string TControl::AccessibleName() const
 void TControl::SetAccessibleName(const std::string& name)
 {
     if (name == accessibleName_) return;
-    NoteWrite(this, "AccessibleName", name);
+    NoteActivity(this, "AccessibleName", name);
     accessibleName_ = name;
     peer_->SetAccessibleName(name);
 }

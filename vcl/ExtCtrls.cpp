@@ -34,7 +34,7 @@ void TTimer::Restart()
 void TTimer::SetInterval(unsigned ms)
 {
     if (ms == interval_) return;
-    NoteWrite(this, "Interval", std::to_string(ms));
+    NoteActivity(this, "Interval", std::to_string(ms));
     interval_ = ms;
     if (enabled_) Restart();
 }
@@ -42,7 +42,7 @@ void TTimer::SetInterval(unsigned ms)
 void TTimer::SetEnabled(bool enabled)
 {
     if (enabled == enabled_) return;
-    NoteWrite(this, "Enabled", enabled ? "1" : "0");
+    NoteActivity(this, "Enabled", enabled ? "1" : "0");
     enabled_ = enabled;
     if (enabled_) {
         Restart();

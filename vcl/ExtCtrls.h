@@ -1,5 +1,7 @@
 // The timer, and the bevel: a sunken or raised frame that only decorates.
 #pragma once
+#include <string>
+
 #include <cstdint>
 
 #include "Classes.h"
@@ -58,8 +60,7 @@ public:
     explicit TBevel(TComponent* owner) : TControl(owner, TPeerKind::Bevel) {}
     void SetStyle(TBevelStyle s)
     {
-        AppScheduler().AboutToWrite();
-        NoteActivity();
+        NoteActivity(this, "Style", std::to_string(int(s)));
         peer_->SetBevelStyle(s);
     }
 

@@ -41,14 +41,14 @@ TForm::~TForm()
 
 void TForm::SetBorderStyle(TBorderStyle style)
 {
-    if (style != borderStyle_) NoteWrite(this, "BorderStyle", std::to_string(int(style)));
+    if (style != borderStyle_) NoteActivity(this, "BorderStyle", std::to_string(int(style)));
     borderStyle_ = style;
     ApplyBorder();
 }
 
 void TForm::SetBorderIcons(TBorderIcons icons)
 {
-    if (!(icons == borderIcons_)) NoteWrite(this, "BorderIcons", "");
+    if (!(icons == borderIcons_)) NoteActivity(this, "BorderIcons", "");
     borderIcons_ = icons;
     ApplyBorder();
 }
@@ -61,7 +61,7 @@ void TForm::ApplyBorder()
 
 void TForm::SetClientSize(int width, int height)
 {
-    NoteWrite(this, "ClientSize", std::to_string(width) + "x" + std::to_string(height));
+    NoteActivity(this, "ClientSize", std::to_string(width) + "x" + std::to_string(height));
     clientWidth_ = width;
     clientHeight_ = height;
     peer_->SetClientSize(width, height);
@@ -69,7 +69,7 @@ void TForm::SetClientSize(int width, int height)
 
 void TForm::SetOuterSize(int width, int height)
 {
-    NoteWrite(this, "OuterSize", std::to_string(width) + "x" + std::to_string(height));
+    NoteActivity(this, "OuterSize", std::to_string(width) + "x" + std::to_string(height));
     clientWidth_ = width;
     clientHeight_ = height;
     peer_->SetOuterSize(width, height);
@@ -91,19 +91,19 @@ int TForm::Top() const
 
 void TForm::SetLeft(int left)
 {
-    NoteWrite(this, "Left", std::to_string(left));
+    NoteActivity(this, "Left", std::to_string(left));
     peer_->MoveFrame(left, Top());
 }
 
 void TForm::SetTop(int top)
 {
-    NoteWrite(this, "Top", std::to_string(top));
+    NoteActivity(this, "Top", std::to_string(top));
     peer_->MoveFrame(Left(), top);
 }
 
 void TForm::Show()
 {
-    NoteWrite(this, "Show", "");
+    NoteActivity(this, "Show", "");
     ApplyBorder();
     TWinControl::SetVisible(true);
     peer_->ShowWindow();
@@ -111,7 +111,7 @@ void TForm::Show()
 
 void TForm::Hide()
 {
-    NoteWrite(this, "Hide", "");
+    NoteActivity(this, "Hide", "");
     TWinControl::SetVisible(false);
     peer_->HideWindow();
 }
@@ -119,7 +119,7 @@ void TForm::Hide()
 int TForm::ShowModal()
 {
     if (modal_) throw Exception("Cannot make a visible window modal");
-    NoteWrite(this, "ShowModal", "");
+    NoteActivity(this, "ShowModal", "");
     ApplyBorder();
     modal_ = true;
     modalResult_ = mrNone;
@@ -130,14 +130,14 @@ int TForm::ShowModal()
     }
     modal_ = false;
     TWinControl::SetVisible(false);
-    NoteWrite(this, "ModalResult", std::to_string(modalResult_));
+    NoteActivity(this, "ModalResult", std::to_string(modalResult_));
     return modalResult_;
 }
 
 void TForm::SetModalResult(int result)
 {
     if (result != modalResult_)
-        NoteWrite(this, "ModalResult", std::to_string(result));
+        NoteActivity(this, "ModalResult", std::to_string(result));
     else if (modal_ && result != mrNone)
         AppScheduler().AboutToWrite(); // ends the loop all the same
     modalResult_ = result;
@@ -146,7 +146,7 @@ void TForm::SetModalResult(int result)
 
 void TForm::Close()
 {
-    NoteWrite(this, "Close", "");
+    NoteActivity(this, "Close", "");
     if (modal_) {
         SetModalResult(modalResult_ != mrNone ? modalResult_ : mrCancel);
     } else if (Application && Application->MainForm() == this) {
@@ -220,7 +220,7 @@ void TForm::AddTabStops(std::initializer_list<TWinControl*> controls)
 {
     std::vector<ControlPeer*> peers;
     for (TWinControl* c : controls) {
-        NoteWrite(c, "KeyboardStop", "1");
+        NoteActivity(c, "KeyboardStop", "1");
         peers.push_back(c->Peer());
     }
     peer_->AppendTabStops(peers);
@@ -270,7 +270,7 @@ void TForm::LiveRegionWaited()
     }
     if (line == liveSaid_) return;
     liveSaid_ = line;
-    NoteWrite(this, "Announce", line);
+    NoteActivity(this, "Announce", line);
     if (Visible()) peer_->Announce(line);
 }
 
@@ -326,7 +326,7 @@ void TApplication::Run()
 void TApplication::Terminate()
 {
     if (terminated_) return;
-    NoteWrite(this, "Terminate", "");
+    NoteActivity(this, "Terminate", "");
     terminated_ = true;
     TheBackend().PostQuit();
 }
@@ -349,7 +349,7 @@ void TApplication::ShowException(const std::exception& e)
     // The display ends the message with a full stop unless it ends in one
     // (or in a character that sorts before it).
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-    NoteWrite(this, "Exception", text);
+    NoteActivity(this, "Exception", text);
     if (OnException) {
         OnException(text);
     } else {

@@ -18,7 +18,7 @@ public:
     const std::vector<TMenuItem*>& Items() const { return items_; }
     void Click()
     {
-        NoteWrite(this, "OnClick", "");
+        NoteActivity(this, "OnClick", "");
         if (Enabled && OnClick) OnClick(this);
     }
 

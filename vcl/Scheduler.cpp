@@ -55,14 +55,14 @@ void Scheduler::Add(TTimer* t)
 {
     t->seq_ = nextSeq_++;
     timers_.push_back(t);
-    Touch();
+    NoteActivity();
 }
 
 void Scheduler::Remove(TTimer* t)
 {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end());
     if (firing_ == t) firing_ = nullptr;
-    Touch();
+    NoteActivity();
     Rescheduled();
 }
 

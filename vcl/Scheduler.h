@@ -126,7 +126,7 @@ public:
     std::function<void(std::int64_t dueUs)> OnWakeChanged;
 
     // Something happened that a tick may see: sleepers wake.
-    void Touch()
+    void NoteActivity()
     {
         ++generation_;
         if (anyAsleep_) WakeAll();
@@ -138,11 +138,12 @@ public:
     {
         if (trying_) Refuse();
     }
-    // Announces a write, then tells the observer what is written.
-    void Wrote(const TComponent* who, const char* what, const std::string& value)
+    // A change the class library makes: announced, noted as above, and told
+    // to the observer.
+    void NoteActivity(const TComponent* who, const char* what, const std::string& value)
     {
         AboutToWrite();
-        Touch();
+        NoteActivity();
         if (OnWrite) OnWrite(who, what, value);
     }
     // What a tried tick's first write throws; only the try catches it.
@@ -222,11 +223,10 @@ private:
 
 Scheduler& AppScheduler();
 
-inline void NoteActivity() { AppScheduler().Touch(); }
-
-inline void NoteWrite(const TComponent* who, const char* what, const std::string& value)
+inline void NoteActivity() { AppScheduler().NoteActivity(); }
+inline void NoteActivity(const TComponent* who, const char* what, const std::string& value)
 {
-    AppScheduler().Wrote(who, what, value);
+    AppScheduler().NoteActivity(who, what, value);
 }
 
 } // namespace vcl

@@ -17,7 +17,7 @@ void TButton::Click()
 
 void TButton::SetDefault(bool v)
 {
-    if (v != default_) NoteWrite(this, "Default", v ? "1" : "0");
+    if (v != default_) NoteActivity(this, "Default", v ? "1" : "0");
     default_ = v;
     if (TForm* form = ParentForm())
         form->FocusChanged();
@@ -49,7 +49,7 @@ void TStaticText::AfterTextWrite()
 void TRadioButton::SetChecked(bool checked)
 {
     if (checked == checked_) return;
-    NoteWrite(this, "Checked", checked ? "1" : "0");
+    NoteActivity(this, "Checked", checked ? "1" : "0");
     checked_ = checked;
     peer_->SetChecked(checked);
     SetTabStop(checked);

@@ -17,7 +17,7 @@ public:
     bool Cancel() const { return cancel_; }
     void SetCancel(bool v)
     {
-        if (v != cancel_) NoteWrite(this, "Cancel", v ? "1" : "0");
+        if (v != cancel_) NoteActivity(this, "Cancel", v ? "1" : "0");
         cancel_ = v;
     }
     void Click() override;
@@ -57,8 +57,7 @@ public:
     explicit TEdit(TComponent* owner) : TWinControl(owner, TPeerKind::Edit) { SetTabStop(true); }
     void SelectText(int start, int length)
     {
-        AppScheduler().AboutToWrite();
-        NoteActivity();
+        NoteActivity(this, "SelText", std::to_string(start) + "," + std::to_string(length));
         peer_->SelectText(start, length);
     }
 };

@@ -24,7 +24,7 @@ TTabbedNotebook::TTabbedNotebook(TComponent* owner) : TWinControl(owner, TPeerKi
 
 TTabPage* TTabbedNotebook::AddPage(const std::string& caption)
 {
-    NoteWrite(this, "Page", caption);
+    NoteActivity(this, "Page", caption);
     auto* page = new TTabPage(Owner());
     page->SetParent(this);
     pages_.push_back(page);
@@ -36,7 +36,7 @@ TTabPage* TTabbedNotebook::AddPage(const std::string& caption)
 
 void TTabbedNotebook::SetTabFont(const TFont& font)
 {
-    NoteWrite(this, "TabFont", font.Name);
+    NoteActivity(this, "TabFont", font.Name);
     tabFont_ = font;
     peer_->SetTabs(captions_, tabFont_);
 }
@@ -44,7 +44,7 @@ void TTabbedNotebook::SetTabFont(const TFont& font)
 void TTabbedNotebook::SetPageIndex(int index)
 {
     if (index < 0 || index >= PageCount()) return;
-    if (index != pageIndex_) NoteWrite(this, "PageIndex", std::to_string(index));
+    if (index != pageIndex_) NoteActivity(this, "PageIndex", std::to_string(index));
     // The focus on the page that goes away moves to the tabs.
     if (index != pageIndex_ && pages_[pageIndex_]->Peer()->HoldsFocus()) SetFocus();
     pageIndex_ = index;
