@@ -26,6 +26,8 @@ public:
     void SetHoverTwin(TBitBtn* twin);
     TBitBtn* Twin() const { return twin_; }
     TBitBtn* Base() const { return base_; }
+    TControl* HoverTwin() const override { return twin_; }
+    bool IsHoverTwin() const override { return base_ != nullptr; }
 
 protected:
     std::string DefaultAccessibleName() const override;

@@ -31,6 +31,7 @@ public:
         peer_->SelectText(start, length);
     }
     bool WantsReturn() const override { return true; }
+    TAccessibleRole AccessibleRole() const override { return TAccessibleRole::EditableText; }
 
     // A bevel inside the sunken border, one pixel per edge; the platform's
     // defaults are a raised inner and a lowered outer edge.
@@ -56,6 +57,7 @@ public:
     int Position() const { return position_; }
     void SetPosition(int position);
     void UserChangedValue(int value) override;
+    TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Slider; }
 
 private:
     int min_ = 0, max_ = 10, position_ = 0;

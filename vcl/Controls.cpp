@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Buttons.h"
 #include "Forms.h"
 #include "Scheduler.h"
 
@@ -260,18 +259,6 @@ std::string TControl::DefaultAccessibleName() const
 }
 
 bool TControl::AccessibleShown() const { return visible_ && !Decoration() && !IsHoverTwin(); }
-
-TControl* TControl::HoverTwin() const
-{
-    auto* face = dynamic_cast<const TBitBtn*>(this);
-    return face ? face->Twin() : nullptr;
-}
-
-bool TControl::IsHoverTwin() const
-{
-    auto* face = dynamic_cast<const TBitBtn*>(this);
-    return face && face->Base();
-}
 
 bool TControl::TakesInput() const
 {

@@ -16,6 +16,13 @@ namespace vcl {
 class TWinControl;
 class TForm;
 
+// What a control is to a screen reader. Sliders are served by the toolkit's
+// own accessibility, everything else by the back end's; a decoration is
+// nothing.
+enum class TAccessibleRole {
+    None, Window, Dialog, PushButton, RadioButton, StaticText, EditableText, Grouping, Pane, Slider
+};
+
 // Keys the class library answers as the platform does, before the focused
 // widget sees them: Ctrl+Tab pages a notebook, the arrows walk a radio group.
 enum class TKey { Tab, Left, Right, Up, Down };
@@ -92,13 +99,16 @@ public:
     // else its caption, else what its face shows.
     std::string AccessibleName() const;
     void SetAccessibleName(const std::string& name);
+    // Each kind of control states its own.
+    virtual TAccessibleRole AccessibleRole() const { return TAccessibleRole::Pane; }
     // Whether a screen reader is offered the control: it is visible, it is
     // more than a decoration, and it is no hover twin (its base stands for it).
     bool AccessibleShown() const;
-    // The highlighted twin that a mouse move over this picture button shows
-    // and that takes the clicks on its face, or nullptr (see TBitBtn).
-    TControl* HoverTwin() const;
-    bool IsHoverTwin() const;
+    // The highlighted twin that a mouse move over this control shows and
+    // that takes the clicks on its face, or nullptr. Only picture buttons
+    // have one, as their window's design file pairs them (see TBitBtn).
+    virtual TControl* HoverTwin() const { return nullptr; }
+    virtual bool IsHoverTwin() const { return false; }
     // Whether input that does not come through the window system may reach
     // the control: it shows, is enabled, and no other window is modal.
     bool TakesInput() const;

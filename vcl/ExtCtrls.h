@@ -58,6 +58,7 @@ private:
 class TBevel : public TControl {
 public:
     explicit TBevel(TComponent* owner) : TControl(owner, TPeerKind::Bevel) {}
+    TAccessibleRole AccessibleRole() const override { return TAccessibleRole::None; }
     void SetStyle(TBevelStyle s)
     {
         NoteActivity(this, "Style", std::to_string(int(s)));

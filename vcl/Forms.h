@@ -51,6 +51,10 @@ public:
     // a secondary window hides; the main window ends the program.
     void Close();
     bool Modal() const { return modal_; }
+    TAccessibleRole AccessibleRole() const override
+    {
+        return modal_ ? TAccessibleRole::Dialog : TAccessibleRole::Window;
+    }
     int ModalResult() const { return modalResult_; }
     void SetModalResult(int result);
 

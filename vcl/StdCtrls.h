@@ -22,6 +22,7 @@ public:
     }
     void Click() override;
     bool IsButton() const override { return true; }
+    TAccessibleRole AccessibleRole() const override { return TAccessibleRole::PushButton; }
     // The window's side: whether Enter would click this button now, which
     // the platform shows with a heavy frame.
     void SetActive(bool active);
@@ -37,6 +38,7 @@ private:
 class TLabel : public TControl {
 public:
     explicit TLabel(TComponent* owner) : TControl(owner, TPeerKind::Label) {}
+    TAccessibleRole AccessibleRole() const override { return TAccessibleRole::StaticText; }
     bool AutoSize = true;
 
 protected:
@@ -47,6 +49,7 @@ protected:
 class TStaticText : public TWinControl {
 public:
     explicit TStaticText(TComponent* owner) : TWinControl(owner, TPeerKind::StaticText) {}
+    TAccessibleRole AccessibleRole() const override { return TAccessibleRole::StaticText; }
 
 protected:
     void AfterTextWrite() override;
@@ -55,6 +58,7 @@ protected:
 class TEdit : public TWinControl {
 public:
     explicit TEdit(TComponent* owner) : TWinControl(owner, TPeerKind::Edit) { SetTabStop(true); }
+    TAccessibleRole AccessibleRole() const override { return TAccessibleRole::EditableText; }
     void SelectText(int start, int length)
     {
         NoteActivity(this, "SelText", std::to_string(start) + "," + std::to_string(length));
@@ -65,6 +69,7 @@ public:
 class TGroupBox : public TWinControl {
 public:
     explicit TGroupBox(TComponent* owner) : TWinControl(owner, TPeerKind::GroupBox) {}
+    TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Grouping; }
 };
 
 // Radio buttons sharing a parent form one group: checking one unchecks the
@@ -77,6 +82,7 @@ public:
     bool Checked() const { return checked_; }
     void SetChecked(bool checked);
     void UserChangedValue(int value) override;
+    TAccessibleRole AccessibleRole() const override { return TAccessibleRole::RadioButton; }
 
 protected:
     void Pressed() override { UserChangedValue(1); }

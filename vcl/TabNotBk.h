@@ -10,6 +10,7 @@ namespace vcl {
 class TTabPage : public TWinControl {
 public:
     explicit TTabPage(TComponent* owner) : TWinControl(owner, TPeerKind::TabPage) {}
+    TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Pane; }
 
 protected:
     // The caption of its tab.
@@ -28,6 +29,7 @@ public:
     void SetPageIndex(int index);
     void SetTabFont(const TFont& font);
     void UserChangedValue(int value) override;
+    TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Grouping; }
 
 protected:
     // Ctrl+Tab and Ctrl+Shift+Tab page forwards and backwards, round.
