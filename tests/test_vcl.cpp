@@ -794,9 +794,9 @@ TEST_F(VclTest, VerificationCatchesASleeperThatWrites)
     timer->SetInterval(1);
     std::string source = "a";
     timer->OnTimer = [&](TObject*) { label->SetCaption(source); };
-    std::vector<const TTimer*> broken;
+    std::vector<const Ticker*> broken;
     auto keep = AppScheduler().OnBrokenSleep;
-    AppScheduler().OnBrokenSleep = [&](const TTimer* t) { broken.push_back(t); };
+    AppScheduler().OnBrokenSleep = [&](const Ticker* t) { broken.push_back(t); };
     const bool wasVerifying = AppScheduler().Verifying();
     AppScheduler().SetVerifying(true);
     ShowForm();
@@ -812,7 +812,7 @@ TEST_F(VclTest, VerificationCatchesASleeperThatWrites)
 
     source = "c"; // behind the class library's back
     Advance(50);
-    EXPECT_EQ(broken, std::vector<const TTimer*>{timer});
+    EXPECT_EQ(broken, std::vector<const Ticker*>{timer});
 
     // A slow timer woken by another's write is tried; a try that changes
     // state without announcing it first broke the rule as well.
@@ -827,7 +827,7 @@ TEST_F(VclTest, VerificationCatchesASleeperThatWrites)
     source = "d";
     NoteActivity();
     Advance(20);
-    EXPECT_EQ(broken, std::vector<const TTimer*>{slow});
+    EXPECT_EQ(broken, std::vector<const Ticker*>{slow});
     AppScheduler().SetVerifying(wasVerifying);
     AppScheduler().OnBrokenSleep = keep;
 }

@@ -1,14 +1,11 @@
 #include "ExtCtrls.h"
 
-#include <algorithm>
 #include <string>
 
 #include "Forms.h"
 #include "Scheduler.h"
 
 namespace vcl {
-
-std::int64_t TTimer::PeriodUs() const { return std::int64_t(std::max<unsigned>(interval_, MinTimerInterval)) * 1000; }
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner)
 {
@@ -20,15 +17,6 @@ TTimer::~TTimer()
 {
     if (alive_) *alive_ = false;
     AppScheduler().Remove(this);
-}
-
-void TTimer::Restart()
-{
-    due_ = AppScheduler().GetClock().NowUs() + PeriodUs();
-    ticked_ = false;
-    quietGen_ = 0;
-    asleep_ = false;
-    AppScheduler().Rescheduled();
 }
 
 void TTimer::SetInterval(unsigned ms)
@@ -44,24 +32,13 @@ void TTimer::SetEnabled(bool enabled)
     if (enabled == enabled_) return;
     NoteActivity(this, "Enabled", enabled ? "1" : "0");
     enabled_ = enabled;
-    if (enabled_) {
+    if (enabled_)
         Restart();
-    } else {
-        asleep_ = false;
-        AppScheduler().Rescheduled();
-    }
+    else
+        Stopped();
 }
 
-void TTimer::Advance(std::int64_t now)
-{
-    // The next period is counted from this tick's due time, so the pace does
-    // not drift; a tick that came late by more than a period is not made up.
-    std::int64_t next = due_ + PeriodUs();
-    if (next <= now) next = now + PeriodUs();
-    due_ = next;
-}
-
-bool TTimer::RunHandler()
+bool TTimer::Tick()
 {
     // The handler may destroy its timer, and the handler with it: it runs
     // from here and goes back unless it put another in its place.
@@ -77,5 +54,24 @@ bool TTimer::RunHandler()
     if (!OnTimer) OnTimer = std::move(handler);
     return true;
 }
+
+bool TTimer::TryTick(bool& thrown)
+{
+    if (!OnTimer) return true;
+    // A copy: the handler may put another in its place, or destroy the timer.
+    const TNotifyEvent handler = OnTimer;
+    bool alive = true;
+    alive_ = &alive;
+    try {
+        handler(this);
+    } catch (...) {
+        thrown = true;
+    }
+    if (!alive) return false;
+    alive_ = nullptr;
+    return true;
+}
+
+std::string TTimer::Describe() const { return (Owner() ? Owner()->Name() + "." : "") + Name(); }
 
 } // namespace vcl

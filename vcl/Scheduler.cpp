@@ -8,7 +8,6 @@
 #include <string>
 
 #include "Dispatch.h"
-#include "ExtCtrls.h"
 #include "Peer.h"
 
 namespace vcl {
@@ -33,6 +32,32 @@ Scheduler::Scheduler() : clock_(&steady_)
 #endif
 }
 
+std::int64_t Ticker::PeriodUs() const { return std::int64_t(std::max<unsigned>(Interval(), MinTimerInterval)) * 1000; }
+
+void Ticker::Restart()
+{
+    due_ = AppScheduler().GetClock().NowUs() + PeriodUs();
+    ticked_ = false;
+    quietGen_ = 0;
+    asleep_ = false;
+    AppScheduler().Rescheduled();
+}
+
+void Ticker::Stopped()
+{
+    asleep_ = false;
+    AppScheduler().Rescheduled();
+}
+
+void Ticker::Advance(std::int64_t now)
+{
+    // The next period is counted from this tick's due time, so the pace does
+    // not drift; a tick that came late by more than a period is not made up.
+    std::int64_t next = due_ + PeriodUs();
+    if (next <= now) next = now + PeriodUs();
+    due_ = next;
+}
+
 Scheduler& AppScheduler()
 {
     static Scheduler scheduler;
@@ -51,14 +76,14 @@ void Scheduler::UseClock(const Clock* clock)
     clock_ = clock ? clock : &steady_;
 }
 
-void Scheduler::Add(TTimer* t)
+void Scheduler::Add(Ticker* t)
 {
     t->seq_ = nextSeq_++;
     timers_.push_back(t);
     NoteActivity();
 }
 
-void Scheduler::Remove(TTimer* t)
+void Scheduler::Remove(Ticker* t)
 {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end());
     if (firing_ == t) firing_ = nullptr;
@@ -89,12 +114,12 @@ int Scheduler::AlarmDelayMs(std::int64_t dueUs, std::int64_t nowUs)
 
 // Whether the timer's ticks are to come: it runs and is awake, or it sleeps
 // under verification.
-bool Scheduler::Scheduled(const TTimer* t) const { return t->Running() && (!t->asleep_ || verifying_); }
+bool Scheduler::Scheduled(const Ticker* t) const { return t->Running() && (!t->asleep_ || verifying_); }
 
 std::int64_t Scheduler::NextDueUs() const
 {
     std::int64_t due = -1;
-    for (const TTimer* t : timers_)
+    for (const Ticker* t : timers_)
         if (Scheduled(t) && (due < 0 || t->DueUs() < due)) due = t->DueUs();
     return due;
 }
@@ -113,7 +138,7 @@ void Scheduler::WakeAll()
     // Within a wake-up its own instant: ticks due between it and the handler
     // that wrote have not come yet.
     const std::int64_t now = instant_ >= 0 ? instant_ : clock_->NowUs();
-    for (TTimer* t : timers_) {
+    for (Ticker* t : timers_) {
         if (!t->asleep_) continue;
         t->asleep_ = false;
         t->woken_ = true;
@@ -131,13 +156,13 @@ void Scheduler::WakeAll()
 // How early a tick may come on the real clock so that ticks close together
 // share one wake-up. A timer that asked for less than the shortest interval
 // may come up to half of that early: it still comes later than it asked.
-static std::int64_t SlackUs(const TTimer* t)
+static std::int64_t SlackUs(const Ticker* t)
 {
     if (t->Interval() < unsigned(MinTimerInterval)) return std::int64_t(MinTimerInterval - int(t->Interval())) * 500;
     return 500;
 }
 
-void Scheduler::Fire(TTimer* t, std::int64_t now, bool regular)
+void Scheduler::Fire(Ticker* t, std::int64_t now, bool regular)
 {
     const std::int64_t due = t->due_;
     if (regular) t->Advance(now);
@@ -146,7 +171,7 @@ void Scheduler::Fire(TTimer* t, std::int64_t now, bool regular)
     if (t->inTick_) return;
     const std::uint64_t before = generation_;
     const bool slept = t->asleep_;
-    const TTimer* outerFiring = firing_;
+    const Ticker* outerFiring = firing_;
     const std::int64_t outerDue = firingDue_;
     if (regular) {
         firing_ = t;
@@ -154,7 +179,7 @@ void Scheduler::Fire(TTimer* t, std::int64_t now, bool regular)
     }
     ++ticks_;
     t->inTick_ = true;
-    const bool alive = t->RunHandler();
+    const bool alive = t->Tick();
     firing_ = outerFiring;
     firingDue_ = outerDue;
     // The handler destroyed the timer: nothing of it is left to note.
@@ -175,12 +200,11 @@ void Scheduler::Fire(TTimer* t, std::int64_t now, bool regular)
     }
 }
 
-void Scheduler::BrokenSleep(const TTimer* t)
+void Scheduler::BrokenSleep(const Ticker* t)
 {
     if (OnBrokenSleep) return OnBrokenSleep(t);
-    const std::string owner = t->Owner() ? t->Owner()->Name() + "." : "";
-    std::fprintf(stderr, "timer %s%s wrote in a tick while it slept: state changed without NoteActivity()\n",
-                 owner.c_str(), t->Name().c_str());
+    std::fprintf(stderr, "timer %s wrote in a tick while it slept: state changed without NoteActivity()\n",
+                 t->Describe().c_str());
     std::abort();
 }
 
@@ -188,8 +212,8 @@ void Scheduler::BrokenSleep(const TTimer* t)
 // change any timer, so the list is searched afresh each time.
 bool Scheduler::FireEarliestDue(std::int64_t now, bool early)
 {
-    TTimer* first = nullptr;
-    for (TTimer* t : timers_)
+    Ticker* first = nullptr;
+    for (Ticker* t : timers_)
         if (Scheduled(t) && t->DueUs() <= now + (early ? SlackUs(t) : 0) &&
             (!first || t->DueUs() < first->DueUs()))
             first = t;
@@ -205,7 +229,7 @@ void Scheduler::Settle(std::int64_t now)
         bool ticked = false;
         // By index: a handler may create or destroy timers.
         for (size_t i = 0; i < timers_.size(); ++i) {
-            TTimer* t = timers_[i];
+            Ticker* t = timers_[i];
             if (!t->Running() || t->Interval() >= unsigned(MinTimerInterval) || !t->ticked_ || t->inTick_ ||
                 t->quietGen_ == generation_)
                 continue;
@@ -222,7 +246,7 @@ void Scheduler::TryWoken(std::int64_t now)
     // By index: a handler that breaks the rules may still create or destroy
     // timers.
     for (size_t i = 0; i < timers_.size(); ++i) {
-        TTimer* t = timers_[i];
+        Ticker* t = timers_[i];
         if (!t->woken_) continue;
         t->woken_ = false;
         // Fast timers settled already; a tick still to come at this instant
@@ -242,28 +266,18 @@ void Scheduler::TryWoken(std::int64_t now)
     }
 }
 
-bool Scheduler::Try(TTimer* t, bool& gone)
+bool Scheduler::Try(Ticker* t, bool& gone)
 {
     ++tries_;
-    if (!t->OnTimer) return true;
     const std::uint64_t before = generation_;
-    // A copy: the handler may put another in its place, or destroy the timer.
-    const TNotifyEvent handler = t->OnTimer;
-    bool alive = true;
-    t->alive_ = &alive;
     trying_ = t;
     refused_ = false;
+    // Refused, or the tick would have shown an error: not quiet either way.
     bool thrown = false;
-    try {
-        handler(t);
-    } catch (...) {
-        // Refused, or the tick would have shown an error: not quiet either way.
-        thrown = true;
-    }
+    const bool alive = t->TryTick(thrown);
     trying_ = nullptr;
     gone = !alive;
     if (gone) return false;
-    t->alive_ = nullptr;
     // Something changed without being announced first: the try may have
     // made a change ahead of its time.
     if (verifying_ && generation_ != before && !refused_) BrokenSleep(t);

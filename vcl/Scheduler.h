@@ -10,7 +10,6 @@
 namespace vcl {
 
 class TComponent;
-class TTimer;
 
 // The shortest timer interval honoured, in milliseconds. Shorter requests
 // (the programs ask for 1 ms) tick at this pace: as fast as the eye can use,
@@ -35,6 +34,52 @@ public:
 
 private:
     std::int64_t now_ = 0;
+};
+
+// What the scheduler ticks: a timer as it sees one. The scheduler keeps its
+// bookkeeping here; the timer says how often it ticks and runs its handler.
+class Ticker {
+public:
+    virtual ~Ticker() = default;
+    virtual unsigned Interval() const = 0;
+    // Enabled, with an interval.
+    virtual bool Running() const = 0;
+    // Who it is, for the message when it breaks the sleeping rule.
+    virtual std::string Describe() const = 0;
+
+    bool Asleep() const { return asleep_; }
+    std::int64_t DueUs() const { return due_; }
+    std::int64_t PeriodUs() const;
+
+protected:
+    // A full period from now; awake.
+    void Restart();
+    // No longer running.
+    void Stopped();
+    // Runs the handler as a tick, inside the application's exception guard.
+    // False when the handler destroyed the timer.
+    virtual bool Tick() = 0;
+    // Runs the handler as a try (see below): thrown tells whether anything
+    // escaped it. False when the handler destroyed the timer; true at once
+    // when there is no handler.
+    virtual bool TryTick(bool& thrown) = 0;
+
+private:
+    friend class Scheduler;
+    // Moves the due time on past a tick at now.
+    void Advance(std::int64_t now);
+
+    std::int64_t due_ = 0;
+    bool inTick_ = false;
+    // Creation order, whether a regular tick came since the timer last
+    // started, the generation after its last tick when that tick wrote
+    // nothing (0 otherwise), and sleep.
+    std::uint64_t seq_ = 0;
+    bool ticked_ = false;
+    std::uint64_t quietGen_ = 0;
+    bool asleep_ = false;
+    // Woken from sleep in the running wake-up: to be tried at its end.
+    bool woken_ = false;
 };
 
 // Idle timers sleep
@@ -167,7 +212,7 @@ public:
     // does when they really sleep. On from the start in builds for testing.
     void SetVerifying(bool verifying);
     bool Verifying() const { return verifying_; }
-    std::function<void(const TTimer* timer)> OnBrokenSleep;
+    std::function<void(const Ticker* timer)> OnBrokenSleep;
     // The wait for a due time in whole milliseconds, as a toolkit's alarm
     // takes it: never negative, and a wait beyond its range is cut to the
     // longest it can take (the alarm then comes early and is set again).
@@ -175,37 +220,37 @@ public:
     // Timer handlers run so far, for tests and benchmarks.
     std::uint64_t Ticks() const { return ticks_; }
 
-    // TTimer's side.
-    void Add(TTimer* t);
-    void Remove(TTimer* t);
+    // The tickers' side.
+    void Add(Ticker* t);
+    void Remove(Ticker* t);
     void Rescheduled();
 
 private:
     bool FireEarliestDue(std::int64_t now, bool early);
-    bool Scheduled(const TTimer* t) const;
+    bool Scheduled(const Ticker* t) const;
     // Runs a timer's handler and notes whether it wrote anything.
-    void Fire(TTimer* t, std::int64_t now, bool regular);
+    void Fire(Ticker* t, std::int64_t now, bool regular);
     void Settle(std::int64_t now);
     // Tries the slow timers woken during this wake-up; those whose try wrote
     // nothing sleep on.
     void TryWoken(std::int64_t now);
     // Runs the handler as a try: true when it got through without a change.
     // The timer may be gone afterwards (gone is then set).
-    bool Try(TTimer* t, bool& gone);
+    bool Try(Ticker* t, bool& gone);
     [[noreturn]] void Refuse();
-    void BrokenSleep(const TTimer* t);
+    void BrokenSleep(const Ticker* t);
     void WakeAll();
 
     SteadyClock steady_;
     const Clock* clock_;
     ManualClock* manual_ = nullptr;
-    std::vector<TTimer*> timers_;
+    std::vector<Ticker*> timers_;
     std::int64_t lastWake_ = -2;
     std::uint64_t generation_ = 1;
     std::uint64_t ticks_ = 0;
     std::uint64_t tries_ = 0;
     // The timer whose handler runs as a try, and whether a change was refused.
-    const TTimer* trying_ = nullptr;
+    const Ticker* trying_ = nullptr;
     bool refused_ = false;
     std::uint64_t nextSeq_ = 0;
     bool anyAsleep_ = false;
@@ -213,7 +258,7 @@ private:
     bool verifying_ = false;
 
     // The timer whose regular tick runs now, and the time that tick was due.
-    const TTimer* firing_ = nullptr;
+    const Ticker* firing_ = nullptr;
     std::int64_t firingDue_ = 0;
     // Real clock: the instant a running wake-up fires its ticks at, or -1.
     std::int64_t instant_ = -1;

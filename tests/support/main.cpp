@@ -30,8 +30,8 @@ int main(int argc, char** argv)
     // Every test is also a check of the sleeping rule: a state change that
     // does not go through the class library (or NoteActivity()) fails it.
     vcl::AppScheduler().SetVerifying(true);
-    vcl::AppScheduler().OnBrokenSleep = [](const vcl::TTimer* timer) {
-        ADD_FAILURE() << "timer " << timer->Name() << " wrote in a tick while it slept: state changed without NoteActivity()";
+    vcl::AppScheduler().OnBrokenSleep = [](const vcl::Ticker* timer) {
+        ADD_FAILURE() << "timer " << timer->Describe() << " wrote in a tick while it slept: state changed without NoteActivity()";
     };
     return RUN_ALL_TESTS();
 }
