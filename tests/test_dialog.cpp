@@ -236,22 +236,15 @@ TEST_F(Dialog, KeysAnswerWithTheButtonLastPressed)
     }
 }
 
-// The centre of a control, in its window's client area.
-QPoint Centre(const TControl* c)
-{
-    QWidget* w = W(c);
-    return w->mapTo(w->window(), w->rect().center());
-}
-
 TEST_F(Dialog, OtherWindowsTakeNoInputWhileTheQuestionWaitsButTimersTick)
 {
     ShownErrors errors;
     Start();
     Form2->Show();
     Pump();
-    const QPoint next = Centre(Form1->BitBtn2), view = Centre(Form1->BitBtn3);
-    const QPoint taskBook = Centre(Form1->Button6), eraseAll = Centre(Form1->Button7);
-    const QPoint start = Centre(Form2->Button4);
+    const QPoint next = WidgetCentreInWindow(Form1->BitBtn2), view = WidgetCentreInWindow(Form1->BitBtn3);
+    const QPoint taskBook = WidgetCentreInWindow(Form1->Button6), eraseAll = WidgetCentreInWindow(Form1->Button7);
+    const QPoint start = WidgetCentreInWindow(Form2->Button4);
 
     // Through the window system both windows take the pointer...
     SystemMove(Form1, next.x(), next.y());

@@ -77,16 +77,9 @@ protected:
         Start();
     }
 
-    // The control's centre in the main window's client area.
-    static QPoint InForm(const TControl* c)
-    {
-        QPoint p(c->Left() + c->Width() / 2, c->Top() + c->Height() / 2);
-        for (const TControl* up = c->Parent(); up && up != Form1; up = up->Parent()) p += QPoint(up->Left(), up->Top());
-        return p;
-    }
-    static void MoveOnto(const TControl* c) { MouseMove(Form1, InForm(c).x(), InForm(c).y()); }
+    static void MoveOnto(const TControl* c) { MouseMove(Form1, CentreInWindow(c).x(), CentreInWindow(c).y()); }
     // Pointer onto the face, click where it rests: as a person does.
-    static void Press(const TControl* c) { HoverClick(Form1, InForm(c).x(), InForm(c).y()); }
+    static void Press(const TControl* c) { HoverClick(Form1, CentreInWindow(c).x(), CentreInWindow(c).y()); }
 
     static std::vector<TBitBtn*> Twins()
     {
@@ -269,7 +262,7 @@ TEST_P(MainWindowFaceTest, MoveOverBaseShowsItsTwinAndHidesTheOthers)
     EXPECT_EQ(ShownTwins(), std::vector<std::string>{Twin()->Name()});
     // The twin, now under the pointer, has no move handler of its own.
     MoveOnto(Base());
-    EXPECT_EQ(Under(InForm(Base())), Twin());
+    EXPECT_EQ(Under(CentreInWindow(Base())), Twin());
     EXPECT_EQ(ShownTwins(), std::vector<std::string>{Twin()->Name()});
 }
 
@@ -353,8 +346,12 @@ TEST_F(MainWindowTest, ARightClickOpensNoMenuAnywhere)
         const char* where;
         QPoint at;
     } points[] = {
-        {"the editor", InForm(f->RichEdit1)}, {"the cell-number box", InForm(f->RichEdit2)}, {"the bare window", {280, 190}},
-        {"a face", InForm(f->BitBtn7)},       {"the command group", {388, 8}},             {"a blank button", InForm(f->Button10)},
+        {"the editor", CentreInWindow(f->RichEdit1)},
+        {"the cell-number box", CentreInWindow(f->RichEdit2)},
+        {"the bare window", {280, 190}},
+        {"a face", CentreInWindow(f->BitBtn7)},
+        {"the command group", {388, 8}},
+        {"a blank button", CentreInWindow(f->Button10)},
         {"the status label", {310, 150}},
     };
     for (const auto& p : points) {
@@ -416,7 +413,7 @@ TEST_F(MainWindowTest, StatusWordFollowsTheCurrentCellOnTheTimers)
 TEST_F(MainWindowTest, NumberBoxShowsTheCurrentCellOneTickAfterAChange)
 {
     Advance(Tick);
-    const QPoint box = InForm(Form1->RichEdit2);
+    const QPoint box = CentreInWindow(Form1->RichEdit2);
     HoverClick(Form1, box.x(), box.y());
     Key(Form1->RichEdit2, Qt::Key_A, Qt::ControlModifier);
     TypeText(Form1->RichEdit2, "4");

@@ -28,13 +28,6 @@ using namespace testing_support;
 
 namespace {
 
-// The centre of a control in its window's client area.
-QPoint CentreInWindow(const TControl* c)
-{
-    QWidget* w = W(c);
-    return w->mapTo(w->window(), w->rect().center());
-}
-
 TEST_F(VclTest, RichBoxesHaveNoMenuAndTheEditBoxTheEditMenuInTheUsersLanguage)
 {
     auto* rich = Put<TRichEdit>(form, 8, 8, 200, 60);
@@ -58,7 +51,7 @@ TEST_F(VclTest, RichBoxesHaveNoMenuAndTheEditBoxTheEditMenuInTheUsersLanguage)
         } boxes[] = {{"rich-text box", rich, {}}, {"edit box", edit, language.editMenu}};
         for (const auto& b : boxes) {
             SCOPED_TRACE(std::string(language.locale) + ", " + b.name);
-            const QPoint at = CentreInWindow(b.box);
+            const QPoint at = WidgetCentreInWindow(b.box);
             SystemClick(form, at.x(), at.y(), Qt::RightButton);
             EXPECT_EQ(TakeOpenMenu(), b.menu);
             SystemClick(form, 300, 200, Qt::RightButton);
