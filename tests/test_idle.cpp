@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "KeeperFixture.h"
+#include "KeeperState.h"
 #include "SettingsDriver.h"
 #include "TextInput.h"
 #include "WindowSystem.h"
@@ -71,10 +72,11 @@ std::string Snapshot()
             s << '\n';
         }
     }
+    const TKeeper keeper = Keeper();
     s << "cells";
-    for (const auto& c : Cells.CellText) s << " \"" << c << '"';
-    s << " current " << Cells.CurrentCell << " modes " << Cells.AutoAccept << Cells.AutoView << Cells.FastCopy
-      << Cells.Viewing << " step " << PlayStep << " action " << ActionNumber << '\n';
+    for (const auto& c : keeper.Cells) s << " \"" << c << '"';
+    s << " current " << keeper.Current << " modes " << ModeDigits(keeper.Flags) << Cells.Viewing << " step " << PlayStep
+      << " action " << ActionNumber << '\n';
     return s.str();
 }
 
