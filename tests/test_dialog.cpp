@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "KeeperFixture.h"
+#include "KeeperState.h"
 #include "WindowSystem.h"
 
 namespace testing_support {
@@ -33,30 +34,21 @@ TButton* StartButton() { return Form1->Button8; }
 TButton* StopButton() { return Form1->Button9; }
 void Ask(TButton* opener) { MouseClick(opener, 15, 12); }
 
-// What the three commands can change.
-struct TState {
-    std::string cells; // cells 1 to 6, '-' for empty
-    int current;
-    std::string modes; // AutoAccept, AutoView, FastCopy
-    std::string editor;
-    bool playing;      // the playback controller
-    bool offscreenShown;
+// What the three commands can change: the store and the editor, the
+// playback controller, and the offscreen window.
+struct TState : TKeeper {
+    bool playing = false;
+    bool offscreenShown = false;
     bool operator==(const TState&) const = default;
 };
 
 void PrintTo(const TState& s, std::ostream* os)
 {
-    *os << "{cells " << s.cells << ", current " << s.current << ", modes " << s.modes << ", editor \"" << s.editor
-        << "\", playing " << s.playing << ", Form4 shown " << s.offscreenShown << '}';
+    PrintTo(static_cast<const TKeeper&>(s), os);
+    *os << ", playing " << s.playing << ", Form4 shown " << s.offscreenShown;
 }
 
-TState Now()
-{
-    TState s{"", Cells.CurrentCell, "", Form1->RichEdit1->Text(), Form2->Timer2->Enabled(), Form4->Visible()};
-    for (int k = 1; k <= 6; ++k) s.cells += Cells.CellText[k].empty() ? "-" : Cells.CellText[k];
-    s.modes = std::to_string(Cells.AutoAccept) + std::to_string(Cells.AutoView) + std::to_string(Cells.FastCopy);
-    return s;
-}
+TState Now() { return {Keeper(), Form2->Timer2->Enabled(), Form4->Visible()}; }
 
 class Dialog : public KeeperTest {
 protected:
@@ -123,7 +115,7 @@ struct TQuestion {
 const TQuestion Questions[] = {
     {"erase all", EraseAll, "100",
      [](TState s) {
-         s.cells = "------";
+         for (int k = 1; k <= 6; ++k) s.Cells[k] = "";
          return s;
      }},
     {"Start", StartButton, "010",
@@ -232,15 +224,8 @@ TEST_F(Dialog, KeysAnswerWithTheButtonLastPressed)
         });
         Ask(EraseAll());
         EXPECT_EQ(Form5->ModalResult(), step.result);
-        EXPECT_EQ(Now().cells, step.result == mrOk ? "------" : "abcdef");
+        EXPECT_EQ(CellLetters(Now().Cells), step.result == mrOk ? "------" : "abcdef");
     }
-}
-
-// The centre of a control, in its window's client area.
-QPoint Centre(const TControl* c)
-{
-    QWidget* w = W(c);
-    return w->mapTo(w->window(), w->rect().center());
 }
 
 TEST_F(Dialog, OtherWindowsTakeNoInputWhileTheQuestionWaitsButTimersTick)
@@ -249,9 +234,9 @@ TEST_F(Dialog, OtherWindowsTakeNoInputWhileTheQuestionWaitsButTimersTick)
     Start();
     Form2->Show();
     Pump();
-    const QPoint next = Centre(Form1->BitBtn2), view = Centre(Form1->BitBtn3);
-    const QPoint taskBook = Centre(Form1->Button6), eraseAll = Centre(Form1->Button7);
-    const QPoint start = Centre(Form2->Button4);
+    const QPoint next = WidgetCentreInWindow(Form1->BitBtn2), view = WidgetCentreInWindow(Form1->BitBtn3);
+    const QPoint taskBook = WidgetCentreInWindow(Form1->Button6), eraseAll = WidgetCentreInWindow(Form1->Button7);
+    const QPoint start = WidgetCentreInWindow(Form2->Button4);
 
     // Through the window system both windows take the pointer...
     SystemMove(Form1, next.x(), next.y());

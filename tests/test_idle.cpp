@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "KeeperFixture.h"
+#include "KeeperState.h"
 #include "SettingsDriver.h"
 #include "TextInput.h"
 #include "WindowSystem.h"
@@ -47,16 +48,8 @@ protected:
     }
 };
 
-// The control's centre in its window's client area.
-QPoint InWindow(const TControl* c)
-{
-    QPoint p(c->Left() + c->Width() / 2, c->Top() + c->Height() / 2);
-    for (const TControl* up = c->Parent(); up && up->Parent(); up = up->Parent()) p += QPoint(up->Left(), up->Top());
-    return p;
-}
-
 // Pointer onto a picture button's base, click on the twin that shows.
-void PressFace(TForm* form, const TControl* base) { HoverClick(form, InWindow(base).x(), InWindow(base).y()); }
+void PressFace(TForm* form, const TControl* base) { HoverClick(form, CentreInWindow(base).x(), CentreInWindow(base).y()); }
 
 // What every window shows and what the store holds.
 std::string Snapshot()
@@ -79,10 +72,11 @@ std::string Snapshot()
             s << '\n';
         }
     }
+    const TKeeper keeper = Keeper();
     s << "cells";
-    for (const auto& c : Cells.CellText) s << " \"" << c << '"';
-    s << " current " << Cells.CurrentCell << " modes " << Cells.AutoAccept << Cells.AutoView << Cells.FastCopy
-      << Cells.Viewing << " step " << PlayStep << " action " << ActionNumber << '\n';
+    for (const auto& c : keeper.Cells) s << " \"" << c << '"';
+    s << " current " << keeper.Current << " modes " << ModeDigits(keeper.Flags) << Cells.Viewing << " step " << PlayStep
+      << " action " << ActionNumber << '\n';
     return s.str();
 }
 
@@ -139,7 +133,7 @@ private:
             if (Pick(2))
                 MouseMove(Form1, 280, 190);
             else
-                MouseMove(Form1, InWindow(Form1->BitBtn3).x(), InWindow(Form1->BitBtn3).y());
+                MouseMove(Form1, CentreInWindow(Form1->BitBtn3).x(), CentreInWindow(Form1->BitBtn3).y());
             break;
         case 6:
             // The number box, which the fast timer puts right again.

@@ -1,7 +1,6 @@
 // zelmora's main window through its real widgets on the manual clock: the
 // start state and layout, the hover twins, the status display, the command
 // faces as a person uses them, and the hidden command set.
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <ostream>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "KeeperFixture.h"
+#include "KeeperState.h"
 #include "TextInput.h"
 #include "WindowSystem.h"
 
@@ -24,13 +24,7 @@ using namespace testing_support;
 constexpr int Tick = vcl::MinTimerInterval;
 
 // What a person can see of the program, and the store behind it.
-struct TSeen {
-    std::array<std::string, 7> Cells;
-    int Current = 0;
-    int AutoAccept = 0;
-    int AutoView = 0;
-    int FastCopy = 0;
-    std::string Editor;
+struct TSeen : TKeeper {
     bool SettingsShown = false;
     bool Terminated = false;
     bool operator==(const TSeen&) const = default;
@@ -38,26 +32,11 @@ struct TSeen {
 
 void PrintTo(const TSeen& s, std::ostream* os)
 {
-    *os << "{cells";
-    for (const auto& c : s.Cells) *os << " \"" << c << '"';
-    *os << ", current " << s.Current << ", AutoAccept " << s.AutoAccept << ", AutoView " << s.AutoView
-        << ", FastCopy " << s.FastCopy << ", editor \"" << s.Editor << "\", settings "
-        << (s.SettingsShown ? "shown" : "hidden") << (s.Terminated ? ", terminated" : "") << '}';
+    PrintTo(static_cast<const TKeeper&>(s), os);
+    *os << ", settings " << (s.SettingsShown ? "shown" : "hidden") << (s.Terminated ? ", terminated" : "");
 }
 
-TSeen Seen()
-{
-    TSeen s;
-    for (int k = 0; k < 7; ++k) s.Cells[k] = Cells.CellText[k];
-    s.Current = Cells.CurrentCell;
-    s.AutoAccept = Cells.AutoAccept;
-    s.AutoView = Cells.AutoView;
-    s.FastCopy = Cells.FastCopy;
-    s.Editor = Form1->RichEdit1->Text();
-    s.SettingsShown = Form2->Visible();
-    s.Terminated = Application->Terminated();
-    return s;
-}
+TSeen Seen() { return {Keeper(), Form2->Visible(), Application->Terminated()}; }
 
 // Megabyte texts are compared without printing them.
 ::testing::AssertionResult SameBytes(const std::string& got, const std::string& want)
@@ -77,16 +56,9 @@ protected:
         Start();
     }
 
-    // The control's centre in the main window's client area.
-    static QPoint InForm(const TControl* c)
-    {
-        QPoint p(c->Left() + c->Width() / 2, c->Top() + c->Height() / 2);
-        for (const TControl* up = c->Parent(); up && up != Form1; up = up->Parent()) p += QPoint(up->Left(), up->Top());
-        return p;
-    }
-    static void MoveOnto(const TControl* c) { MouseMove(Form1, InForm(c).x(), InForm(c).y()); }
+    static void MoveOnto(const TControl* c) { MouseMove(Form1, CentreInWindow(c).x(), CentreInWindow(c).y()); }
     // Pointer onto the face, click where it rests: as a person does.
-    static void Press(const TControl* c) { HoverClick(Form1, InForm(c).x(), InForm(c).y()); }
+    static void Press(const TControl* c) { HoverClick(Form1, CentreInWindow(c).x(), CentreInWindow(c).y()); }
 
     static std::vector<TBitBtn*> Twins()
     {
@@ -133,7 +105,7 @@ TEST_F(MainWindowTest, StartsWithAnEmptyFocusedEditorOnCellOne)
     EXPECT_TRUE(Form1->RichEdit1->Focused());
     TSeen start;
     start.Current = 1;
-    start.AutoView = 1;
+    start.Flags.AutoView = 1;
     EXPECT_EQ(Seen(), start);
     EXPECT_EQ(Cells.Viewing, 0);
     EXPECT_EQ(Form1->Label1->Caption(), "Яйчейка номер");
@@ -269,7 +241,7 @@ TEST_P(MainWindowFaceTest, MoveOverBaseShowsItsTwinAndHidesTheOthers)
     EXPECT_EQ(ShownTwins(), std::vector<std::string>{Twin()->Name()});
     // The twin, now under the pointer, has no move handler of its own.
     MoveOnto(Base());
-    EXPECT_EQ(Under(InForm(Base())), Twin());
+    EXPECT_EQ(Under(CentreInWindow(Base())), Twin());
     EXPECT_EQ(ShownTwins(), std::vector<std::string>{Twin()->Name()});
 }
 
@@ -353,8 +325,12 @@ TEST_F(MainWindowTest, ARightClickOpensNoMenuAnywhere)
         const char* where;
         QPoint at;
     } points[] = {
-        {"the editor", InForm(f->RichEdit1)}, {"the cell-number box", InForm(f->RichEdit2)}, {"the bare window", {280, 190}},
-        {"a face", InForm(f->BitBtn7)},       {"the command group", {388, 8}},             {"a blank button", InForm(f->Button10)},
+        {"the editor", CentreInWindow(f->RichEdit1)},
+        {"the cell-number box", CentreInWindow(f->RichEdit2)},
+        {"the bare window", {280, 190}},
+        {"a face", CentreInWindow(f->BitBtn7)},
+        {"the command group", {388, 8}},
+        {"a blank button", CentreInWindow(f->Button10)},
         {"the status label", {310, 150}},
     };
     for (const auto& p : points) {
@@ -416,7 +392,7 @@ TEST_F(MainWindowTest, StatusWordFollowsTheCurrentCellOnTheTimers)
 TEST_F(MainWindowTest, NumberBoxShowsTheCurrentCellOneTickAfterAChange)
 {
     Advance(Tick);
-    const QPoint box = InForm(Form1->RichEdit2);
+    const QPoint box = CentreInWindow(Form1->RichEdit2);
     HoverClick(Form1, box.x(), box.y());
     Key(Form1->RichEdit2, Qt::Key_A, Qt::ControlModifier);
     TypeText(Form1->RichEdit2, "4");
@@ -529,9 +505,6 @@ TEST_F(MainWindowTest, OptionsPutsTheSettingsWindowBesideTheMainWindow)
 
 TEST_F(MainWindowTest, HiddenButtonsAndMenuItemsRunTheirOperations)
 {
-    struct TFlags {
-        int AutoAccept, AutoView, FastCopy;
-    };
     const struct {
         const char* Name;
         void (*Click)();
@@ -561,9 +534,7 @@ TEST_F(MainWindowTest, HiddenButtonsAndMenuItemsRunTheirOperations)
         TSeen want = Seen();
 
         r.Click();
-        want.AutoAccept = r.After.AutoAccept;
-        want.AutoView = r.After.AutoView;
-        want.FastCopy = r.After.FastCopy;
+        want.Flags = r.After;
         for (const char* k = r.Emptied; *k; ++k) want.Cells[*k - '0'] = "";
         EXPECT_EQ(Seen(), want);
     }

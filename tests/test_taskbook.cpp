@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KeeperFixture.h"
+#include "KeeperState.h"
 #include "WindowSystem.h"
 
 namespace testing_support {
@@ -184,18 +185,6 @@ std::string Localised(const char* typed)
     return s;
 }
 
-std::string CellsNow()
-{
-    std::string s;
-    for (int k = 1; k <= 6; ++k) s += Cells.CellText[k].empty() ? "-" : Cells.CellText[k];
-    return s;
-}
-
-std::string ModesNow()
-{
-    return std::to_string(Cells.AutoAccept) + std::to_string(Cells.AutoView) + std::to_string(Cells.FastCopy);
-}
-
 TEST_P(TaskBookAction, RunsTheNumberTypedAndResetsTheBox)
 {
     const TActionCase& c = GetParam();
@@ -243,10 +232,11 @@ TEST_P(TaskBookAction, RunsTheNumberTypedAndResetsTheBox)
     EXPECT_EQ(staysOpen, c.staysOpen);
     EXPECT_EQ(Form3->Edit1->Text(), "0");
     EXPECT_EQ(ActionNumber, 0);
-    EXPECT_EQ(CellsNow(), c.cells);
-    EXPECT_EQ(Cells.CurrentCell, c.current);
-    EXPECT_EQ(ModesNow(), c.modes);
-    EXPECT_EQ(Form1->RichEdit1->Text(), c.editor);
+    const TKeeper now = Keeper();
+    EXPECT_EQ(CellLetters(now.Cells), c.cells);
+    EXPECT_EQ(now.Current, c.current);
+    EXPECT_EQ(ModeDigits(now.Flags), c.modes);
+    EXPECT_EQ(now.Editor, c.editor);
     EXPECT_EQ(Form2->Timer2->Enabled(), c.controllerOn);
     EXPECT_EQ(Form1->Timer4->Enabled(), c.stepperOn);
     EXPECT_FALSE(Form1->Timer5->Enabled());

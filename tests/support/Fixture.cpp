@@ -21,6 +21,19 @@ void Advance(int ms)
 
 QWidget* W(const vcl::TControl* c) { return vcl::qt::WidgetOf(c); }
 
+QPoint CentreInWindow(const vcl::TControl* c)
+{
+    QPoint p(c->Left() + c->Width() / 2, c->Top() + c->Height() / 2);
+    for (const vcl::TControl* up = c->Parent(); up && up->Parent(); up = up->Parent()) p += QPoint(up->Left(), up->Top());
+    return p;
+}
+
+QPoint WidgetCentreInWindow(const vcl::TControl* c)
+{
+    QWidget* w = W(c);
+    return w->mapTo(w->window(), w->rect().center());
+}
+
 void MouseMove(const vcl::TControl* c, int x, int y)
 {
     QWidget* w = W(c);

@@ -22,6 +22,14 @@ void Advance(int ms);
 void Pump();
 
 QWidget* W(const vcl::TControl* c);
+// The centre of a control in its window's client area, from the class
+// library's own bounds: Left + Width / 2 and Top + Height / 2, plus the
+// origins of the controls it sits in.
+QPoint CentreInWindow(const vcl::TControl* c);
+// The centre of the control's widget in its window's client area, as Qt
+// places it: QRect::center(), which for an even width or height lies one
+// pixel before the point above.
+QPoint WidgetCentreInWindow(const vcl::TControl* c);
 // A real mouse move at (x, y) inside the control (or inside the form's bare
 // surface when the control is a form).
 void MouseMove(const vcl::TControl* c, int x, int y);

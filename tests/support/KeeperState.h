@@ -1,5 +1,5 @@
 // zelmora's cell store and editor as one value, to set up a case and to
-// compare what it left.
+// compare what it left. Tests that see more of the program extend it.
 #pragma once
 #include <array>
 #include <ostream>
@@ -10,7 +10,7 @@
 namespace testing_support {
 
 struct TFlags {
-    int AutoAccept, AutoView, FastCopy;
+    int AutoAccept = 0, AutoView = 0, FastCopy = 0;
     bool operator==(const TFlags&) const = default;
 };
 
@@ -23,7 +23,7 @@ using TCells = std::array<std::string, 7>;
 
 struct TKeeper {
     TCells Cells; // element 0 is the transfer buffer
-    int Current;
+    int Current = 0;
     TFlags Flags;
     std::string Editor;
     bool operator==(const TKeeper&) const = default;
@@ -38,6 +38,7 @@ inline void PrintTo(const TKeeper& k, std::ostream* os)
     *os << ", editor \"" << k.Editor << "\"}";
 }
 
+// The store and the editor as they are now.
 inline TKeeper Keeper()
 {
     TKeeper k{{}, Cells.CurrentCell, {Cells.AutoAccept, Cells.AutoView, Cells.FastCopy}, Form1->RichEdit1->Text()};
@@ -58,6 +59,20 @@ inline void Load(const TKeeper& k)
     // The store changed behind the class library's back: sleeping timers
     // must look again.
     vcl::NoteActivity();
+}
+
+// Cells 1 to 6 in one line, '-' for an empty one, as tables of cases write them.
+inline std::string CellLetters(const TCells& cells)
+{
+    std::string s;
+    for (int k = 1; k <= 6; ++k) s += cells[k].empty() ? "-" : cells[k];
+    return s;
+}
+
+// AutoAccept, AutoView and FastCopy as three digits.
+inline std::string ModeDigits(const TFlags& f)
+{
+    return std::to_string(f.AutoAccept) + std::to_string(f.AutoView) + std::to_string(f.FastCopy);
 }
 
 // Six filled cells and an empty transfer buffer.
