@@ -13,7 +13,7 @@ namespace vcl {
 // Writing an unchanged value does nothing and keeps the phase; a new interval
 // on a running timer restarts its period; enabling starts a full period;
 // disabling stops it with no further tick. A timer whose tick wrote nothing
-// sleeps until something happens (Scheduler.h says when and why).
+// sleeps until something happens (see Scheduler.h).
 class TTimer : public TComponent, public Ticker {
 public:
     explicit TTimer(TComponent* owner);

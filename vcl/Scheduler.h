@@ -82,69 +82,16 @@ private:
     bool woken_ = false;
 };
 
-// Idle timers sleep
-// -----------------
-// The programs' timers mostly rewrite what is already there: the 1 ms timers
-// put the same number, word and text into their boxes a hundred times a
-// second. A tick whose every setter found its value unchanged wrote nothing,
-// and such a timer costs nothing until something happens:
-//
-//  - The scheduler keeps a generation count. Everything that can change what
-//    a tick would write moves it: every setter that changed a value, every
-//    click and change handler dispatched, every entry of a user-input funnel,
-//    every show, hide, close and modal start or end of a window, every
-//    exception shown. NoteActivity() is that entry point, for funnels still
-//    to come too. Setters that find their value unchanged do nothing new.
-//  - A tick during which the count did not move was idle. Its timer sleeps:
-//    the wake-up time leaves it out, so when every timer sleeps the program
-//    is not woken at all.
-//  - When the count moves, every sleeper wakes. Its next tick is the first of
-//    its phase points (due + k * period) that had not yet come in a run where
-//    it never slept: after the present moment, or at this very moment when it
-//    comes after the timer ticking now in creation order. Within a wake-up of
-//    the real clock the present moment is the instant that wake-up fires its
-//    ticks at. Paced timers keep their exact phase and pace.
-//
-// Why that is safe: a timer handler changes program state only through the
-// class library (setters; clicks of controls whose handlers do the work) or
-// as a pure function of state the class library holds or guards (the
-// playback controller's PlayStep), and the programs read no clock. A tick is
-// then a function of that state alone. An idle tick left the state as it
-// found it, so while the count stands still every later tick of that timer
-// finds the same state and writes nothing either: the ticks a sleeper skips
-// are exactly those that would have written nothing. The step timers click
-// a button on every tick, so they never sleep while playing. What changes
-// without the class library hearing of it (a window moved by the window
-// manager, the focus, the caret) is read by no handler. Code that changes
-// such state behind the class library's back (a test loading the cell store
-// directly) calls NoteActivity() itself.
-//
-// Trying woken timers: a slow timer woken by the wake-up of another (a
-// playback step wakes the 100 ms status timer) would tick at its next phase
-// point and, most often, find nothing to write: a wake-up of its own for
-// nothing. Its tick there sees the state as it is at the end of this
-// wake-up, unless the count moves before, which wakes it again. So it is
-// tried at once: its handler runs with every change refused (the first
-// announcement throws Refused). A try that got through without changing
-// anything shows the tick would write nothing, and the timer sleeps on;
-// otherwise it keeps its phase point and ticks there as before. Writes and
-// their times stay those of timers ticking at every period; only wake-ups
-// go. A handler must then change nothing before the class library has
-// announced it, which the rule above already asks; under verification a try
-// that moved the count without an announcement breaks the rule too.
-//
-// The back end sets no alarm while every timer sleeps (NextDueUs() is -1) and
-// is told the next due time as soon as one wakes.
-//
-// Settling: after the due ticks of one wake-up have fired, each fast timer
-// (interval below MinTimerInterval) that has seen the count move since its
-// last tick ticks again at once, round after round until a round writes
-// nothing. A slow timer's write and the fast correction that follows it (the
-// status word's "пуста", then "заполнена") thus land in one event-loop
-// dispatch, before one paint, and the confirming idle tick lets the fast
-// timer sleep at once. Settling follows the same rule whether timers sleep
-// or not, so SetSleeping(false), which ticks every timer at every period,
-// writes exactly the same sequence.
+// Idle timers sleep. A tick that wrote nothing leaves its timer asleep until
+// something happens: everything that can change what a tick writes moves a
+// generation count (NoteActivity), and every sleeper wakes in phase when it
+// moves. While every timer sleeps the back end sets no alarm (NextDueUs() is
+// -1). A slow timer woken by another's write is tried at once with every
+// change refused (AboutToWrite throws Refused), and sleeps on if the try
+// changed nothing. After the due ticks of a wake-up the fast timers settle,
+// so a slow write and its fast correction land before one paint. Why this
+// is safe, and what it asks of handlers: docs/architecture.md, "Time and the
+// sleeping rule".
 class Scheduler {
 public:
     Scheduler();
