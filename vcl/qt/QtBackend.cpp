@@ -106,40 +106,11 @@ QTranslator& QtTexts()
 bool ScreenReaderListens() { return ListeningForTests() || QAccessible::isActive(); }
 void SetScreenReaderListening(bool on) { ListeningForTests() = on; }
 
-QWidget* WidgetOf(const TControl* control)
-{
-    return control && control->Peer() ? static_cast<QtPeer*>(control->Peer())->Widget() : nullptr;
-}
-
-TControl* ControlOf(QWidget* widget)
-{
-    for (QWidget* w = widget; w; w = w->parentWidget())
-        if (auto* c = static_cast<TControl*>(w->property(kControlProperty).value<void*>())) return c;
-    return nullptr;
-}
-
 void TranslateQt(const QLocale& locale)
 {
     QCoreApplication::removeTranslator(&QtTexts());
     if (QtTexts().load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&QtTexts());
-}
-
-QColor ToQColor(TColor c)
-{
-    if (IsSystemColor(c)) {
-        const QPalette pal = QApplication::palette();
-        switch (c) {
-        case clBtnFace: return pal.color(QPalette::Button);
-        case clBtnText: return pal.color(QPalette::ButtonText);
-        case clWindow: return pal.color(QPalette::Base);
-        case clWindowText: return pal.color(QPalette::WindowText);
-        case clWindowFrame: return QColor(0, 0, 0);
-        case clMenuBar: return pal.color(QPalette::Button);
-        default: return pal.color(QPalette::Window);
-        }
-    }
-    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
 // Without a window system the programs say so in one line and end with 1.

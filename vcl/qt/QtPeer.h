@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Peer.h"
-#include "QtAccess.h"
+#include "QtBridge.h"
 
 namespace vcl::qt {
 
