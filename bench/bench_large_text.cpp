@@ -18,7 +18,7 @@
 
 #include "BenchProgram.h"
 #include "Forms.h"
-#include "QtAccess.h"
+#include "QtTestAccess.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"

@@ -16,7 +16,7 @@
 
 #include "BenchProgram.h"
 #include "Forms.h"
-#include "QtAccess.h"
+#include "QtTestAccess.h"
 #include "Scheduler.h"
 #include "Unit1.h"
 #include "Unit2.h"

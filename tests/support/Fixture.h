@@ -10,7 +10,7 @@
 
 #include "Controls.h"
 #include "Forms.h"
-#include "QtAccess.h"
+#include "QtTestAccess.h"
 #include "Scheduler.h"
 
 namespace testing_support {

@@ -1,31 +1,19 @@
-// Windows: the top-level widget of a form, its border, size, place on the
-// screen, showing and the modal loop.
-//
-// Top and left are the outer frame's, whoever draws the frame. Qt places a
-// window by its frame only when it already knows the frame, so the place is
-// always handed to Qt as a frame position (the window manager then puts the
-// frame's corner there) and read back from the window system.
-//
-// Compositors that manage X windows without publishing their frames take a
-// window's place only from where it was created (Weston) or from their own
-// interface (sway): there every showing creates the window anew at its
-// place, and the frame is learnt from where the compositor put the window.
+// Windows: the top-level widget of a form, its border, showing and the
+// modal loop. Its size and place on the screen are WindowPlacement's.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <vector>
 
 #include "Forms.h"
 #include "QtPeer.h"
+#include "WindowPlacement.h"
 #include "X11Window.h"
 
 namespace vcl::qt {
@@ -68,29 +56,6 @@ private:
     FormPeer* peer_;
 };
 
-// True when the window manager frames windows without saying how (see above).
-bool PlacedAtCreation()
-{
-    static int known = -1;
-    if (known < 0 && x11::Available()) known = x11::FramesUnpublished() ? 1 : 0;
-    return known == 1;
-}
-
-// The frame a compositor put round our windows, learnt from the first window
-// it placed; all our framed windows carry the same one.
-QPoint& LearntFrame()
-{
-    static QPoint offset(-1, -1);
-    return offset;
-}
-
-// Counts the user's presses of keys and buttons.
-unsigned& UserPresses()
-{
-    static unsigned presses = 0;
-    return presses;
-}
-
 // With no window manager nobody raises or focuses a window that is clicked;
 // a desktop user expects both.
 class ClickToFront : public QObject {
@@ -118,7 +83,7 @@ public:
 
 class FormPeer : public QtPeer {
 public:
-    explicit FormPeer(TControl* form) : QtPeer(form, new FormWidget(form, this))
+    explicit FormPeer(TControl* form) : QtPeer(form, new FormWidget(form, this)), placement_(w_)
     {
         w_->setAttribute(Qt::WA_NoMousePropagation, false);
         visible_ = false;
@@ -153,48 +118,23 @@ public:
     void SetBorder(TBorderStyle style, TBorderIcons icons, bool mainForm) override
     {
         style_ = style;
+        placement_.SetBorderStyle(style);
         icons_ = icons;
         main_ = mainForm;
         if (!w_->isVisible()) ApplyFlags(false);
-        ApplySize();
+        placement_.ApplySize();
     }
-    void SetClientSize(int w, int h) override
-    {
-        cw_ = w;
-        ch_ = h;
-        outer_ = false;
-        ApplySize();
-    }
-    void SetOuterSize(int w, int h) override
-    {
-        cw_ = w;
-        ch_ = h;
-        outer_ = true;
-        ApplySize();
-    }
+    void SetClientSize(int w, int h) override { placement_.SetClientSize(w, h); }
+    void SetOuterSize(int w, int h) override { placement_.SetOuterSize(w, h); }
     void SetBounds(int, int, int, int) override {}
 
     void MoveFrame(int l, int t) override
     {
-        const QPoint before = w_->isVisible() ? Frame() : frame_;
-        frame_ = QPoint(l, t);
-        placed_ = true;
-        if (!w_->isVisible()) return; // placed when it is shown
-        Requested();
-        if (!PlacedAtCreation()) {
-            w_->windowHandle()->setFramePosition(frame_);
-        } else if (frame_ != before) {
-            // A move of the X window is not taken: the compositor moves it,
-            // or it is shown anew at its place.
-            if (x11::CompositorHasInterface())
-                FollowCompositor();
-            else
-                ShowAnew();
-        }
+        if (!placement_.MoveFrame(l, t)) ShowAnew();
     }
     void FramePos(int& l, int& t) const override
     {
-        const QPoint p = Frame();
+        const QPoint p = placement_.Frame();
         l = p.x();
         t = p.y();
     }
@@ -205,13 +145,13 @@ public:
         if (!w_->isVisible()) {
             Place(false);
             w_->show();
-            FollowCompositor();
+            placement_.FollowCompositor();
         } else if (w_->windowState() & Qt::WindowMinimized) {
             w_->setWindowState(w_->windowState() & ~Qt::WindowMinimized);
         } else if (PlacedAtCreation()) {
             // Compositors take the keyboard back from a window that sets it
             // itself; one newly shown is given it.
-            if (OffScreen())
+            if (placement_.OffScreen())
                 ShowAnew();
             else
                 BringToFront();
@@ -222,7 +162,7 @@ public:
     }
     void HideWindow() override
     {
-        Remember();
+        placement_.Remember();
         const bool active = QApplication::activeWindow() == w_;
         w_->hide();
         Withdrawn();
@@ -239,7 +179,7 @@ public:
         w_->show();
         w_->raise();
         w_->activateWindow();
-        FollowCompositor();
+        placement_.FollowCompositor();
         QEventLoop loop;
         loop_ = &loop;
         if (!ended_) loop.exec(QEventLoop::DialogExec);
@@ -247,7 +187,7 @@ public:
         ended_ = false;
         auto& stack = ModalStack();
         stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
-        Remember();
+        placement_.Remember();
         const bool active = QApplication::activeWindow() == w_;
         w_->hide();
         w_->setWindowModality(Qt::NonModal);
@@ -289,11 +229,7 @@ public:
                 if (modal->w_->windowState() & Qt::WindowMinimized) Restore(modal->w_);
         }
     }
-    void Moved()
-    {
-        // A window sized by its frame learns the frame only once framed.
-        if (outer_) ApplySize();
-    }
+    void Moved() { placement_.Moved(); }
     void Focused()
     {
         // A compositor raises the window clicked, also one a modal window
@@ -335,16 +271,6 @@ private:
         });
     }
 
-    // The window shown entirely beyond every screen stays there: a window
-    // manager would pull it back into view, so it is not given one.
-    bool OffScreen() const
-    {
-        if (!placed_ || !x11::Available()) return false;
-        QRect desktop;
-        for (QScreen* s : QGuiApplication::screens()) desktop |= s->geometry();
-        return !desktop.isEmpty() && !desktop.intersects(QRect(frame_, w_->size()));
-    }
-
     // The border and caption buttons the window asks a window manager for.
     x11::Role Role(bool modal) const
     {
@@ -379,7 +305,7 @@ private:
         if (role.maximize) f |= Qt::WindowMaximizeButtonHint;
         // Off the screen no window manager may pull it in; a compositor with
         // no interface to give it the keyboard must manage it to do so.
-        if (OffScreen() && !(PlacedAtCreation() && !x11::CompositorHasInterface()))
+        if (placement_.OffScreen() && !(PlacedAtCreation() && !x11::CompositorHasInterface()))
             f |= Qt::X11BypassWindowManagerHint;
         return f;
     }
@@ -399,12 +325,7 @@ private:
     void Place(bool modal)
     {
         ApplyFlags(modal);
-        if (!w_->testAttribute(Qt::WA_WState_Created)) {
-            // The X window is made where it belongs: some compositors take
-            // no later move before it is first shown.
-            ApplySize();
-            if (placed_) w_->move(frame_);
-        }
+        placement_.BeforeCreation();
         w_->winId();
         QWindow* win = w_->windowHandle();
         QWidget* owner = modal && Application && Application->MainForm() ? WidgetOf(Application->MainForm()) : nullptr;
@@ -413,147 +334,7 @@ private:
         if (PlacedAtCreation()) owner = nullptr;
         win->setTransientParent(owner && owner != w_ ? owner->windowHandle() : nullptr);
         x11::ApplyRole(w_, Role(modal));
-        if (PlacedAtCreation()) {
-            if (placed_) Requested();
-            return;
-        }
-        ApplySize();
-        if (placed_) {
-            win->setFramePosition(frame_);
-            // The widget takes the window's new place at once; otherwise its
-            // show would hand the old one back to the window as a client
-            // position.
-            if (win->position() != w_->geometry().topLeft()) {
-                QMoveEvent moved(win->position(), w_->geometry().topLeft());
-                QCoreApplication::sendEvent(win, &moved);
-            }
-            Requested();
-        }
-    }
-
-    // The frame round the window, in device pixels: as the window manager
-    // reports it, or as learnt from where a compositor put a window (whose
-    // side and bottom borders are alike).
-    x11::Extents Decoration() const
-    {
-        const bool compositorFramed = PlacedAtCreation() && !(OffScreen() && x11::CompositorHasInterface());
-        if (compositorFramed && LearntFrame().x() >= 0) {
-            const QPoint d = LearntFrame();
-            return {d.x(), d.x(), d.y(), d.x()};
-        }
-        return x11::FrameExtents(w_);
-    }
-
-    QPoint ActualFrame() const
-    {
-        QPoint origin;
-        if (x11::ClientOrigin(w_, origin)) {
-            // The server's pixels are device pixels; the designed places are
-            // logical ones, which a desktop scale factor stretches.
-            const x11::Extents e = Decoration();
-            const qreal dpr = w_->devicePixelRatioF();
-            return QPoint(qRound((origin.x() - e.left) / dpr), qRound((origin.y() - e.top) / dpr));
-        }
-        return w_->windowHandle() ? w_->windowHandle()->framePosition() : w_->pos();
-    }
-
-    // Where the frame is: where it was asked to go until the window system
-    // has put it there, then wherever it is (the user may drag it). While a
-    // window manager takes a window on, what the server reports is neither.
-    // A manager that puts the window elsewhere has the last word once it has
-    // had time to act.
-    QPoint Frame() const
-    {
-        if (!w_->isVisible()) return placed_ ? frame_ : w_->pos();
-        if (PlacedAtCreation() && pending_) Learn();
-        const QPoint actual = ActualFrame();
-        if (pending_) {
-            if (actual != frame_ && std::chrono::steady_clock::now() < requested_ + kSettleTime) return frame_;
-            pending_ = false;
-        }
-        return actual;
-    }
-    void Requested()
-    {
-        pending_ = true;
-        requested_ = std::chrono::steady_clock::now();
-    }
-    static constexpr std::chrono::milliseconds kSettleTime{1000};
-
-    // Where a compositor that publishes no frame put the window, against
-    // where its frame was asked to go: the frame round the client area.
-    // Before the compositor has taken the window on the client area lies
-    // elsewhere (at its frame's corner, or centred by the compositor's own
-    // rule), which no frame explains.
-    bool Learn() const
-    {
-        if (LearntFrame().x() >= 0 || OffScreen() || !placed_) return LearntFrame().x() >= 0;
-        QPoint origin;
-        if (!x11::ClientOrigin(w_, origin)) return false;
-        if (!x11::Reparented(w_) && !compositorMoved_) return false;
-        const qreal dpr = w_->devicePixelRatioF();
-        const QPoint d = origin - QPoint(qRound(frame_.x() * dpr), qRound(frame_.y() * dpr));
-        constexpr int kMostLeft = 64, kMostTop = 128;
-        if (d.x() < 0 || d.y() < 0 || d.x() > kMostLeft || d.y() > kMostTop || d.y() < d.x()) return false;
-        // Reparented but not yet moved, the client still stands where the
-        // frame belongs. Taken for a frame of none, that put every place
-        // read back, and every window placed from one, off by the real frame.
-        if (d.isNull()) return false;
-        LearntFrame() = d;
-        return true;
-    }
-
-    // After a showing: where the compositor has an interface, the window is
-    // moved through it as soon as the compositor knows it; the frame is
-    // learnt once the window stands where it was asked to.
-    void FollowCompositor()
-    {
-        if (PlacedAtCreation() && OffScreen() && x11::CompositorHasInterface()) {
-            // No window manager sees the off-screen window, so it takes the
-            // keyboard itself once it is up; the compositor lets one window
-            // of a program hand it to another. The compositor, taking the
-            // window on, may take the keyboard away once more: until the
-            // user does something, the window takes it back.
-            const unsigned presses = UserPresses();
-            Follow([this, presses] {
-                if (UserPresses() != presses) return true;
-                if (!x11::HasFocus(w_)) x11::TakeFocus(w_);
-                return false;
-            });
-            return;
-        }
-        if (!PlacedAtCreation() || OffScreen() || !placed_) return;
-        compositorMoved_ = false;
-        Follow([this] {
-            if (x11::CompositorHasInterface() && !compositorMoved_) {
-                const qreal dpr = w_->devicePixelRatioF();
-                compositorMoved_ = x11::CompositorMove(
-                    w_, QPoint(qRound(frame_.x() * dpr), qRound(frame_.y() * dpr)));
-                if (compositorMoved_) Requested();
-            }
-            return (!x11::CompositorHasInterface() || compositorMoved_) && Learn();
-        });
-    }
-
-    // Runs `step` every few milliseconds while the window is shown, until it
-    // is done or the compositor has had more than enough time.
-    void Follow(std::function<bool()> step)
-    {
-        if (follower_) {
-            follower_->stop();
-            follower_->deleteLater();
-        }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        follower_ = new QTimer(w_);
-        follower_->setInterval(10);
-        QTimer* timer = follower_;
-        QObject::connect(timer, &QTimer::timeout, w_, [this, timer, step = std::move(step), until] {
-            if (!w_->isVisible() || step() || std::chrono::steady_clock::now() > until) {
-                timer->stop();
-                timer->deleteLater();
-            }
-        });
-        timer->start();
+        placement_.Place();
     }
 
     void BringToFront()
@@ -567,14 +348,14 @@ private:
     void ShowAnew()
     {
         const bool modal = IsModal();
-        Remember();
+        placement_.Remember();
         w_->hide();
         Withdrawn();
         Place(modal);
         w_->show();
         w_->raise();
         w_->activateWindow();
-        FollowCompositor();
+        placement_.FollowCompositor();
     }
 
     // Hidden: where the window's place is taken only at its making, the
@@ -584,49 +365,10 @@ private:
         if (PlacedAtCreation()) static_cast<FormWidget*>(w_.data())->DropNative();
     }
 
-    void Remember()
-    {
-        if (w_->isVisible()) {
-            frame_ = Frame();
-            placed_ = true;
-        }
-    }
-
-    void ApplySize()
-    {
-        int w = cw_, h = ch_;
-        if (outer_) {
-            // The frame is the window manager's: what it reports once the
-            // window is framed, none before that or off the screen.
-            const x11::Extents e = Decoration();
-            const qreal dpr = w_->devicePixelRatioF();
-            w -= qRound((e.left + e.right) / dpr);
-            h -= qRound((e.top + e.bottom) / dpr);
-        }
-        if (w <= 0 || h <= 0) return;
-        if (style_ == TBorderStyle::bsSizeable) {
-            if (w_->size() != QSize(w, h)) {
-                if (w_->isVisible())
-                    w_->windowHandle()->resize(w, h);
-                else
-                    w_->resize(w, h);
-            }
-        } else if (w_->minimumSize() != QSize(w, h) || w_->maximumSize() != QSize(w, h)) {
-            w_->setFixedSize(w, h);
-        }
-    }
-
     TBorderStyle style_ = TBorderStyle::bsSizeable;
     TBorderIcons icons_;
     bool main_ = false;
-    int cw_ = 0, ch_ = 0;
-    bool outer_ = false;
-    QPoint frame_;
-    bool placed_ = false;
-    mutable bool pending_ = false;
-    bool compositorMoved_ = false;
-    QPointer<QTimer> follower_;
-    std::chrono::steady_clock::time_point requested_;
+    WindowPlacement placement_;
     QEventLoop* loop_ = nullptr;
     bool ended_ = false;
     // The window that was active when this one was last shown.

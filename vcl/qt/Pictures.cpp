@@ -16,7 +16,7 @@
 #include <cmath>
 #include <map>
 
-#include "QtAccess.h"
+#include "QtBridge.h"
 
 namespace vcl::qt {
 

@@ -1,20 +1,12 @@
-// The Qt 6 back end: the message loop, the scheduler's alarm, the exception
-// display and the key and mouse funnels.
+// The Qt 6 back end: start-up and ending, the message loop, the scheduler's
+// alarm and the application's icon.
 #include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QApplication>
 #include <QIcon>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLayout>
 #include <QLibraryInfo>
-#include <QMessageBox>
-#include <QMouseEvent>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QTextDocument>
-#include <QTextOption>
 #include <QTimer>
 #include <QTranslator>
 
@@ -22,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -31,12 +22,10 @@
 #include <malloc.h>
 #endif
 
-#include "Buttons.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "QtPeer.h"
 #include "Scheduler.h"
-#include "StdCtrls.h"
 #include "X11Window.h"
 
 extern const vcl::TIconResource MAINICON __attribute__((weak));
@@ -44,75 +33,6 @@ extern const vcl::TIconResource MAINICON __attribute__((weak));
 namespace vcl::qt {
 
 namespace {
-
-class MouseFunnel : public QObject {
-public:
-    bool eventFilter(QObject* obj, QEvent* ev) override
-    {
-        if (ev->type() == QEvent::MouseMove) {
-            auto* w = static_cast<QWidget*>(obj);
-            if (auto* c = static_cast<TControl*>(w->property(kControlProperty).value<void*>())) {
-                const QPoint p = static_cast<QMouseEvent*>(ev)->position().toPoint();
-                c->UserMouseMove(p.x(), p.y());
-            }
-        }
-        return false;
-    }
-};
-
-// The message box of the exception display. It shows the whole message, as
-// the platform's does: Qt's box cuts a word longer than its widest line.
-class ErrorBox : public QMessageBox {
-public:
-    ErrorBox(const QString& title, const QString& text) : QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok)
-    {
-        setTextFormat(Qt::PlainText);
-        // Read out whole with the box's title, however few its words.
-        setAccessibleDescription(text);
-        // Laid out by a text document, which can break inside a word.
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-    }
-
-protected:
-    void showEvent(QShowEvent* ev) override
-    {
-        QMessageBox::showEvent(ev);
-        label_ = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        // A message that fits on one line is never wrapped.
-        if (!label_ || !label_->wordWrap() || !layout()->hasHeightForWidth() || !BreakWords()) return;
-        label_->installEventFilter(this);
-        label_->updateGeometry();
-        layout()->activate();
-        // No taller than the screen, so that its button stays in reach; what
-        // still does not fit is cut at the bottom.
-        const int most = screen() ? screen()->availableGeometry().height() : QWIDGETSIZE_MAX;
-        setFixedSize(width(), std::min(layout()->totalHeightForWidth(width()), most));
-    }
-    bool eventFilter(QObject* obj, QEvent* ev) override
-    {
-        if (obj == label_ && ev->type() == QEvent::Paint) BreakWords();
-        return false;
-    }
-
-private:
-    // The label sets its own wrap mode whenever it lays its text out again;
-    // laid out first, it keeps the one given here until the next time.
-    bool BreakWords()
-    {
-        QTextDocument* doc = label_->findChild<QTextDocument*>();
-        if (!doc) return false;
-        label_->heightForWidth(label_->width());
-        QTextOption opt = doc->defaultTextOption();
-        if (opt.wrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere) {
-            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            doc->setDefaultTextOption(opt);
-        }
-        return true;
-    }
-    QLabel* label_ = nullptr;
-};
-
-// The back end ----------------------------------------------------------------------------
 
 class QtBackend final : public Backend {
 public:
@@ -137,8 +57,7 @@ public:
 
     void ShowError(const std::string& title, const std::string& text) override
     {
-        ErrorBox box(Q(title), Q(text));
-        box.exec();
+        ShowErrorBox(title, text);
     }
 
     void EndOfDispatch() override
@@ -168,56 +87,6 @@ private:
     QTimer alarm_;
 };
 
-std::optional<TKey> ClassicKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return TKey::Tab;
-    case Qt::Key_Left: return TKey::Left;
-    case Qt::Key_Right: return TKey::Right;
-    case Qt::Key_Up: return TKey::Up;
-    case Qt::Key_Down: return TKey::Down;
-    default: return std::nullopt;
-    }
-}
-
-TShiftState ShiftOf(const QKeyEvent* key)
-{
-    TShiftState s = TShiftState::None;
-    if (key->modifiers() & Qt::ShiftModifier || key->key() == Qt::Key_Backtab) s = s | TShiftState::ssShift;
-    if (key->modifiers() & Qt::ControlModifier) s = s | TShiftState::ssCtrl;
-    if (key->modifiers() & Qt::AltModifier) s = s | TShiftState::ssAlt;
-    return s;
-}
-
-// Keys go to the class library before the focused widget: Enter and Esc for
-// the default and cancel buttons (and Enter on a focused button clicking it),
-// Tab and the arrows for the notebook pages and the radio groups.
-class KeyFunnel : public QObject {
-public:
-    bool eventFilter(QObject* obj, QEvent* ev) override
-    {
-        if (ev->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
-        auto* key = static_cast<QKeyEvent*>(ev);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        const bool escape = key->key() == Qt::Key_Escape;
-        const std::optional<TKey> classic = ClassicKey(key->key());
-        if (!enter && !escape && !classic) return false;
-        auto* w = static_cast<QWidget*>(obj);
-        QWidget* focus = QApplication::focusWidget();
-        // Look once, at the first delivery; what the focus widget left alone
-        // travels on to its parents unchanged.
-        if (focus ? w != focus : !w->isWindow()) return false;
-        auto* form = dynamic_cast<TForm*>(ControlOf(w->window()));
-        if (!form) return false;
-        TControl* focused = focus ? ControlOf(focus) : nullptr;
-        if (classic) return (focused ? focused : form)->UserKeyDown(*classic, ShiftOf(key));
-        const bool modifiers = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-        if (focused == form) focused = nullptr;
-        return form->UserDialogKey(enter, escape, modifiers, focused);
-    }
-};
-
 bool& ListeningForTests()
 {
     static bool on = false;
@@ -237,46 +106,11 @@ QTranslator& QtTexts()
 bool ScreenReaderListens() { return ListeningForTests() || QAccessible::isActive(); }
 void SetScreenReaderListening(bool on) { ListeningForTests() = on; }
 
-QObject& MouseFunnel()
-{
-    static class MouseFunnel funnel;
-    return funnel;
-}
-
-QWidget* WidgetOf(const TControl* control)
-{
-    return control && control->Peer() ? static_cast<QtPeer*>(control->Peer())->Widget() : nullptr;
-}
-
-TControl* ControlOf(QWidget* widget)
-{
-    for (QWidget* w = widget; w; w = w->parentWidget())
-        if (auto* c = static_cast<TControl*>(w->property(kControlProperty).value<void*>())) return c;
-    return nullptr;
-}
-
 void TranslateQt(const QLocale& locale)
 {
     QCoreApplication::removeTranslator(&QtTexts());
     if (QtTexts().load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&QtTexts());
-}
-
-QColor ToQColor(TColor c)
-{
-    if (IsSystemColor(c)) {
-        const QPalette pal = QApplication::palette();
-        switch (c) {
-        case clBtnFace: return pal.color(QPalette::Button);
-        case clBtnText: return pal.color(QPalette::ButtonText);
-        case clWindow: return pal.color(QPalette::Base);
-        case clWindowText: return pal.color(QPalette::WindowText);
-        case clWindowFrame: return QColor(0, 0, 0);
-        case clMenuBar: return pal.color(QPalette::Button);
-        default: return pal.color(QPalette::Window);
-        }
-    }
-    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
 // Without a window system the programs say so in one line and end with 1.
@@ -392,8 +226,7 @@ void InitApplication(const char* argv0)
             QApplication::setPalette(style->standardPalette());
         }
         QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-        static qt::KeyFunnel keys;
-        app->installEventFilter(&keys);
+        app->installEventFilter(&qt::KeyFunnel());
         qt::InstallAccessibility();
         // The button that Enter would click follows the focus.
         QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {

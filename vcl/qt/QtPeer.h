@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Peer.h"
-#include "QtAccess.h"
+#include "QtBridge.h"
 
 namespace vcl::qt {
 
@@ -39,6 +39,8 @@ QFont FitText(const QFont& font, const QString& text, int width);
 // Every control swallows the mouse moves over it, so the window's own handler
 // sees only its bare surface; a control with a handler hears them first.
 QObject& MouseFunnel();
+// Keys go to the class library before the focused widget (InputFunnels.cpp).
+QObject& KeyFunnel();
 
 class QtPeer : public ControlPeer {
 public:
@@ -142,6 +144,8 @@ protected:
 };
 
 std::unique_ptr<ControlPeer> MakeFormPeer(TControl* form);
+// The exception display: shows the message and waits for its OK.
+void ShowErrorBox(const std::string& title, const std::string& text);
 // Applies what control peers put off until the end of a dispatch.
 void ApplyPutOff();
 // Screen readers see the controls as the class library describes them.

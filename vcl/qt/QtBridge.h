@@ -1,4 +1,5 @@
-// For tests and benchmarks: the widgets behind the class library's controls.
+// Between the class library and Qt, for the back end's files: the widget
+// behind a control and back, colours, glyphs, Qt's texts, the screen reader.
 #pragma once
 #include <QLocale>
 #include <QIcon>
@@ -19,7 +20,6 @@ QIcon GlyphIcon(const TGlyph& glyph);
 QColor ToQColor(TColor color);
 // Whether a screen reader listens: Qt's word for it, or the test's.
 bool ScreenReaderListens();
-void SetScreenReaderListening(bool on);
 // Qt's own texts in the language of the locale; the program starts with the
 // user's.
 void TranslateQt(const QLocale& locale);
