@@ -15,7 +15,7 @@ void Hold(std::string& held, std::string fresh) { held.swap(fresh); }
 
 }  // namespace
 
-TControl::TControl(TComponent* owner, TPeerKind kind) : TComponent(owner)
+TControl::TControl(TComponent* owner, TPeerKind kind) : TComponent(owner), kind_(kind)
 {
     peer_ = TheBackend().CreatePeer(this, kind);
     NoteActivity();

@@ -16,9 +16,8 @@ namespace vcl {
 class TWinControl;
 class TForm;
 
-// What a control is to a screen reader. Sliders are served by the toolkit's
-// own accessibility, everything else by the back end's; a decoration is
-// nothing.
+// What a control is to a screen reader. None leaves it to the toolkit's
+// default for its widget.
 enum class TAccessibleRole {
     None, Window, Dialog, PushButton, RadioButton, StaticText, EditableText, Grouping, Pane, Slider
 };
@@ -100,7 +99,9 @@ public:
     std::string AccessibleName() const;
     void SetAccessibleName(const std::string& name);
     // Each kind of control states its own.
-    virtual TAccessibleRole AccessibleRole() const { return TAccessibleRole::Pane; }
+    virtual TAccessibleRole AccessibleRole() const { return TAccessibleRole::None; }
+    // The kind of toolkit object that shows it.
+    TPeerKind PeerKind() const { return kind_; }
     // Whether a screen reader is offered the control: it is visible, it is
     // more than a decoration, and it is no hover twin (its base stands for it).
     bool AccessibleShown() const;
@@ -133,6 +134,7 @@ protected:
     std::unique_ptr<ControlPeer> peer_;
 
 private:
+    TPeerKind kind_;
     TWinControl* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = true;

@@ -8,12 +8,7 @@
 #include <QAccessibleApplication>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QTabBar>
 #include <QWindow>
 
@@ -80,7 +75,7 @@ QList<QWidget*> OfferedChildren(const QWidget* w)
     QList<int> places;
     QList<QWidget*> radios;
     for (int i = 0; i < offered.size(); ++i)
-        if (dynamic_cast<const TRadioButton*>(OwnControl(offered[i]))) {
+        if (const TControl* c = OwnControl(offered[i]); c && c->AccessibleRole() == TAccessibleRole::RadioButton) {
             places.append(i);
             radios.append(offered[i]);
         }
@@ -299,12 +294,15 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
     if (PropertyOf(w) && qobject_cast<QTabBar*>(w)) return new TabListAccessible(w);
     TControl* c = OwnControl(w);
     if (!c) return nullptr;
-    // The sliders keep Qt's interface, which serves them well; their values
-    // go through the control's funnel, which asks whether it takes input.
-    const bool ours = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
-                      qobject_cast<QLineEdit*>(w) || qobject_cast<QGroupBox*>(w) ||
-                      qstrcmp(w->metaObject()->className(), "QWidget") == 0;
-    return ours ? NewControlAccessible(w) : nullptr;
+    // Decided by the kind the peer was made for, which the control has from
+    // its first moment on. The sliders keep Qt's interface, which serves them
+    // well; their values go through the control's funnel, which asks whether
+    // it takes input. A bevel is a decoration, offered to no one.
+    switch (c->PeerKind()) {
+    case TPeerKind::TrackBar:
+    case TPeerKind::Bevel: return nullptr;
+    default: return NewControlAccessible(w);
+    }
 }
 
 } // namespace

@@ -32,7 +32,7 @@ void ShownTexts(const TControl* c, std::string& out)
     if (!w) return;
     for (const TControl* child : w->Controls()) {
         if (!child->AccessibleShown()) continue;
-        if (dynamic_cast<const TStaticText*>(child) || dynamic_cast<const TLabel*>(child)) {
+        if (child->AccessibleRole() == TAccessibleRole::StaticText) {
             if (const std::string text = child->Text(); !text.empty()) out += (out.empty() ? "" : " ") + text;
         }
         ShownTexts(child, out);
@@ -167,17 +167,22 @@ public:
 
     QAccessible::Role role() const override
     {
-        const TControl* c = Control();
-        if (auto* form = dynamic_cast<const TForm*>(c)) return form->Modal() ? QAccessible::Dialog : QAccessible::Window;
-        if (dynamic_cast<const TButton*>(c)) return QAccessible::PushButton;
         // Qt would call a radio button that is not auto-exclusive a check box.
-        if (dynamic_cast<const TRadioButton*>(c)) return QAccessible::RadioButton;
-        if (dynamic_cast<const TLabel*>(c) || dynamic_cast<const TStaticText*>(c)) return QAccessible::StaticText;
-        if (Box()) return QAccessible::EditableText;
-        if (dynamic_cast<const TGroupBox*>(c)) return QAccessible::Grouping;
-        if (dynamic_cast<const TTabbedNotebook*>(c)) return QAccessible::Grouping;
-        if (dynamic_cast<const TTabPage*>(c)) return QAccessible::Pane;
-        return QAccessibleWidget::role();
+        const TControl* c = Control();
+        switch (c ? c->AccessibleRole() : TAccessibleRole::None) {
+        case TAccessibleRole::Window: return QAccessible::Window;
+        case TAccessibleRole::Dialog: return QAccessible::Dialog;
+        case TAccessibleRole::PushButton: return QAccessible::PushButton;
+        case TAccessibleRole::RadioButton: return QAccessible::RadioButton;
+        case TAccessibleRole::StaticText: return QAccessible::StaticText;
+        case TAccessibleRole::EditableText: return QAccessible::EditableText;
+        case TAccessibleRole::Grouping: return QAccessible::Grouping;
+        case TAccessibleRole::Pane: return QAccessible::Pane;
+        case TAccessibleRole::Slider: return QAccessible::Slider;
+        case TAccessibleRole::None: break;
+        }
+        // A box is one from the start, before its control is.
+        return Box() ? QAccessible::EditableText : QAccessibleWidget::role();
     }
 
     QString text(QAccessible::Text t) const override
@@ -360,7 +365,8 @@ private:
     bool Pressable() const
     {
         const TControl* c = Control();
-        return dynamic_cast<const TButton*>(c) || dynamic_cast<const TRadioButton*>(c);
+        const TAccessibleRole role = c ? c->AccessibleRole() : TAccessibleRole::None;
+        return role == TAccessibleRole::PushButton || role == TAccessibleRole::RadioButton;
     }
 };
 
