@@ -128,7 +128,7 @@ public:
         if (!installed && qApp) {
             qApp->installEventFilter(&clicks);
             x11::WatchFocus([](QWidget* w) {
-                if (auto* form = dynamic_cast<FormWidget*>(w)) form->Peer()->Focused();
+                if (auto* focused = dynamic_cast<FormWidget*>(w)) focused->Peer()->WindowFocused();
             });
             installed = true;
         }
@@ -294,7 +294,7 @@ public:
         // A window sized by its frame learns the frame only once framed.
         if (outer_) ApplySize();
     }
-    void Focused()
+    void WindowFocused()
     {
         // A compositor raises the window clicked, also one a modal window
         // blocks; the modal window comes back in front of it.
