@@ -187,9 +187,9 @@ TEST_P(DialogWayOut, OnlyOkRunsTheArmedCommandAndNothingStaysArmed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, DialogWayOut, testing::Combine(testing::ValuesIn(Questions), testing::ValuesIn(WaysOut)),
-                         [](const testing::TestParamInfo<DialogWayOut::ParamType>& info) {
-                             std::string name = std::string(std::get<0>(info.param).name) + "_" +
-                                                std::get<1>(info.param).name;
+                         [](const testing::TestParamInfo<DialogWayOut::ParamType>& p) {
+                             std::string name = std::string(std::get<0>(p.param).name) + "_" +
+                                                std::get<1>(p.param).name;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;

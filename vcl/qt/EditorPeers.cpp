@@ -199,9 +199,9 @@ protected:
     {
         QString text = textCursor().selectedText();
         text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        auto* data = new QMimeData;
-        data->setText(text);
-        return data;
+        auto* mime = new QMimeData;
+        mime->setText(text);
+        return mime;
     }
     // Pastes, drops and the middle button's paste all come here. The box
     // takes plain text, read once. Qt's own insertion first reads the first

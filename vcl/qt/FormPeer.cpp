@@ -93,7 +93,7 @@ public:
         if (!installed && qApp) {
             qApp->installEventFilter(&clicks);
             x11::WatchFocus([](QWidget* w) {
-                if (auto* form = dynamic_cast<FormWidget*>(w)) form->Peer()->Focused();
+                if (auto* focused = dynamic_cast<FormWidget*>(w)) focused->Peer()->WindowFocused();
             });
             installed = true;
         }
@@ -230,7 +230,7 @@ public:
         }
     }
     void Moved() { placement_.Moved(); }
-    void Focused()
+    void WindowFocused()
     {
         // A compositor raises the window clicked, also one a modal window
         // blocks; the modal window comes back in front of it.
