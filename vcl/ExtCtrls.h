@@ -2,8 +2,6 @@
 #pragma once
 #include <string>
 
-#include <string>
-
 #include "Classes.h"
 #include "Controls.h"
 #include "Scheduler.h"
