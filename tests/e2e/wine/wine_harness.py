@@ -1,0 +1,192 @@
+"""The Windows programs under Wine on a private Xvfb, driven as on Linux.
+
+The Linux harness's Display and Window do the driving (xdotool, xclip, the
+screen's pixels); here a display starts programs through scripts/wine-run in
+the build's own Wine prefix, with the Russian locale (so "MS Sans Serif" is
+Wine's Cyrillic font and the code page 1251), and a window's outer frame and
+client area come from the Windows side (wininfo.exe), which knows them
+exactly: Wine draws the frame itself, inside the X window.
+"""
+
+import json
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+import harness  # noqa: E402
+from harness import E2EError, check, wait_until  # noqa: E402,F401
+
+DEADLINE = max(harness.DEADLINE, 40)
+
+
+def _env(name):
+    value = os.environ.get(name)
+    if not value:
+        raise E2EError(f"{name} is not set: run through ctest")
+    return value
+
+
+def locale_dir():
+    """A private locale folder with ru_RU.UTF-8, made once per build: the
+    machine need not have the locale generated."""
+    path = _env("E2E_WINE_LOCALES")
+    if not os.path.isdir(os.path.join(path, "ru_RU.UTF-8")):
+        os.makedirs(path, exist_ok=True)
+        r = subprocess.run(["localedef", "-i", "ru_RU", "-f", "UTF-8", os.path.join(path, "ru_RU.UTF-8")],
+                           capture_output=True)
+        if not os.path.isdir(os.path.join(path, "ru_RU.UTF-8")):
+            raise E2EError(f"localedef could not make ru_RU.UTF-8: {r.stderr.decode(errors='replace')}")
+    return path
+
+
+class WineWindow(harness.Window):
+    """An X window of a Windows program, with its Windows geometry: the
+    client area's place inside the X window (the outer frame) is read once,
+    then follows the X window."""
+
+    def __init__(self, display, wid, title, info):
+        super().__init__(display, wid)
+        self.title = title
+        self.hwnd = info["hwnd"]
+        ox, oy, ow, oh = info["outer"]
+        cx, cy, cw, ch = info["client"]
+        self._offset = (cx - ox, cy - oy)
+        self._client = (cw, ch)
+        self._outer_size = (ow, oh)
+
+    def frame(self):
+        x, y, _, _ = super().geometry()
+        return (x, y, *self._outer_size)
+
+    def geometry(self):
+        x, y, _, _ = super().geometry()
+        return (x + self._offset[0], y + self._offset[1], *self._client)
+
+    def info(self):
+        """The window as the Windows side has it now."""
+        for w in self.display.wininfo("window", self.title):
+            if w["hwnd"] == self.hwnd:
+                return w
+        raise E2EError(f"window {self.title!r} is gone")
+
+    def children(self):
+        return self.display.wininfo("children", self.title)
+
+
+class WineDisplay(harness.Display):
+    def __init__(self, **kw):
+        super().__init__(**kw)
+        self.prefix = _env("E2E_WINEPREFIX")
+        self.wine_run = _env("E2E_WINE_RUN")
+        self.wininfo_exe = _env("E2E_WININFO")
+        self.env.update({
+            "WINEPREFIX": self.prefix,
+            "WINEDEBUG": "-all",
+            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            "LOCPATH": locale_dir(),
+            "LC_ALL": "ru_RU.UTF-8",
+            "LANG": "ru_RU.UTF-8",
+        })
+        self.input_env = self.env
+
+    def start(self, program, *args):
+        if not os.path.isfile(program):
+            raise E2EError(f"no program at {program!r}")
+        p = subprocess.Popen([self.wine_run, os.path.abspath(program), *args], env=self.env, cwd=self._tmp.name,
+                             stdin=subprocess.DEVNULL, start_new_session=True)
+        self._procs.append(p)
+        return p
+
+    def close(self):
+        super().close()
+        # The prefix's server and its desktop process go with the display
+        # they drew on; the next display starts them afresh.
+        subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True, timeout=DEADLINE)
+        subprocess.run(["wineserver", "-w"], env=self.env, capture_output=True, timeout=DEADLINE)
+
+    def wininfo(self, *args):
+        r = subprocess.run([self.wine_run, self.wininfo_exe, *args], env=self.env, capture_output=True,
+                           timeout=DEADLINE)
+        if r.returncode not in (0, 1):
+            raise E2EError(f"wininfo {' '.join(args)} failed ({r.returncode}): {r.stderr.decode(errors='replace')}")
+        return [json.loads(line) for line in r.stdout.decode().splitlines() if line.startswith("{")]
+
+    def find_window(self, title, deadline=DEADLINE):
+        """The shown window titled `title`, found on the Windows side and then
+        among the X windows by its place (Wine's X title is in the locale's
+        encoding, which xdotool does not read)."""
+        def shown():
+            return next((w for w in self.wininfo("window", title) if w["visible"]), None)
+        info = wait_until(shown, f"a window titled {title!r}", deadline)
+
+        def x_window():
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=self.env,
+                               capture_output=True)
+            for wid in r.stdout.decode().split():
+                w = harness.Window(self, wid)
+                try:
+                    if w.geometry() == tuple(info["outer"]):
+                        return wid
+                except E2EError:
+                    continue
+            return None
+        wid = wait_until(x_window, f"the X window of {title!r} at {info['outer']}", deadline)
+        return WineWindow(self, wid, title, info)
+
+    def window_titles(self):
+        return [w["title"] for w in self.wininfo("list")]
+
+    def type(self, text):
+        """Types ASCII with keys; anything else is pasted: xdotool's rebound
+        keys for letters outside the keymap reach Wine too late."""
+        if text.isascii():
+            super().type(text)
+        else:
+            self.paste(text)
+
+
+_x_wait_focus = harness.wait_focus
+
+
+def wait_focus(window, what, deadline=DEADLINE):
+    """Wine gives the X input focus to nobody without a window manager (keys
+    go to the window under the pointer), so the window holds the keyboard
+    when Windows says it is the active one."""
+    if not isinstance(window, WineWindow):
+        return _x_wait_focus(window, what, deadline)
+    wait_until(lambda: window.info()["active"], what, deadline)
+
+
+# The Linux scenarios, imported after this module, wait this way.
+harness.wait_focus = wait_focus
+
+
+def run_scenarios(*scenarios):
+    """As harness.run_scenarios, on Wine displays with no window manager."""
+    passed = failed = 0
+    for scenario in scenarios:
+        name = f"{scenario.__name__}[wine]"
+        try:
+            width, height = getattr(scenario, "screen", (1280, 1024))
+            with WineDisplay(width=width, height=height) as display:
+                try:
+                    scenario(display)
+                except BaseException:
+                    try:
+                        print(f"screenshot: {display.screenshot(os.path.basename(sys.argv[0]) + '-' + name)}")
+                    except Exception:
+                        pass
+                    raise
+        except Exception:
+            failed += 1
+            print(f"FAIL {name}")
+            import traceback
+            traceback.print_exc(file=sys.stdout)
+        else:
+            passed += 1
+            print(f"ok   {name}")
+        sys.stdout.flush()
+    print(f"{passed} passed, {failed} failed")
+    sys.exit(1 if failed else 0)
