@@ -1,11 +1,8 @@
-// zelmora's windows as the program creates them, on the offscreen platform
-// unless told otherwise, for the benchmarks that drive the real units.
+// zelmora's windows as the program creates them (Qt: on the offscreen
+// platform unless told otherwise), for the benchmarks that drive the real
+// units.
 #pragma once
-#include <QString>
-#include <QtGlobal>
-
-#include <cstdio>
-
+#include "BenchLoop.h"
 #include "Forms.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -15,17 +12,9 @@
 
 namespace bench {
 
-inline void Quiet(QtMsgType type, const QMessageLogContext&, const QString& msg)
-{
-    // The offscreen platform cannot raise windows and says so on every show.
-    if (type == QtWarningMsg && msg.contains(QStringLiteral("does not support raise"))) return;
-    std::fprintf(stderr, "%s\n", qPrintable(msg));
-}
-
 inline void StartZelmora(const char* argv0)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(Quiet);
+    PreparePlatform();
     vcl::InitApplication(argv0);
     Application->Initialize();
     Application->CreateForm(Form1);

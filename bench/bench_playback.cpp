@@ -2,21 +2,15 @@
 // clock, the sliders set d positions apart, Start clicked, and the times of
 // the steps that follow compared with the d x 20 ms the sliders ask for.
 // It prints figures only; nothing here passes or fails.
-#include <QAbstractButton>
-#include <QApplication>
-#include <QEventLoop>
-#include <QSlider>
-#include <QTimer>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "BenchLoop.h"
 #include "BenchProgram.h"
 #include "Forms.h"
-#include "QtTestAccess.h"
 #include "Scheduler.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -34,16 +28,12 @@ constexpr int MaxMs = 3000;
 
 double MsSince(Steady::time_point t0) { return std::chrono::duration<double, std::milli>(Steady::now() - t0).count(); }
 
-// The user's clicks and drags, through the widgets.
-void Click(const vcl::TControl* c) { static_cast<QAbstractButton*>(vcl::qt::WidgetOf(c))->click(); }
-void Slide(const vcl::TTrackBar* bar, int position) { static_cast<QSlider*>(vcl::qt::WidgetOf(bar))->setValue(position); }
+// The user's clicks and drags, as the widgets report them: through the
+// controls' input funnels, on either back end.
+void Click(vcl::TControl* c) { c->UserClick(); }
+void Slide(vcl::TTrackBar* bar, int position) { bar->UserChangedValue(position); }
 
-void Settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using bench::Settle;
 
 struct TResult {
     double first = 0; // ms from the Start click to the first step
@@ -57,7 +47,7 @@ TResult Play(int d)
     Slide(Form2->TrackBar2, d > 0 ? 1 + d : 1);
 
     std::vector<double> steps;
-    QEventLoop loop;
+    bench::Loop loop;
     Steady::time_point t0;
     // The step timers' own handlers, with the time noted first.
     TTimer* const timers[] = {Form1->Timer4, Form1->Timer5};
@@ -67,13 +57,12 @@ TResult Play(int d)
         timer->OnTimer = [step, &steps, &loop, &t0](TObject* sender) {
             steps.push_back(MsSince(t0));
             step(sender);
-            if (int(steps.size()) > MaxIntervals) loop.quit();
+            if (int(steps.size()) > MaxIntervals) loop.Quit();
         };
     }
-    QTimer::singleShot(MaxMs, &loop, &QEventLoop::quit);
     t0 = Steady::now();
     Click(Form2->Button4);
-    loop.exec();
+    loop.Run(MaxMs);
     Click(Form2->Button3);
     for (int i = 0; i < 2; ++i) timers[i]->OnTimer = handlers[i];
 
