@@ -4,6 +4,7 @@
 // confirmation dialog and playback.
 #include <cctype>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -1013,6 +1014,260 @@ TEST_F(Dialog, OtherWindowsTakeNoInputWhileTheQuestionWaitsButTimersTick)
     EXPECT_FALSE(Form2->Timer2->Enabled());
     EXPECT_EQ(Form2->TrackBar2->Position(), 1);
     EXPECT_EQ(Form1->RichEdit1->Text(), "");
+}
+
+// The settings window ------------------------------------------------------------------------
+
+using TRadio = TRadioButton* TForm2::*;
+
+class SettingsWindow : public KeeperTest {
+protected:
+    void SetUp() override
+    {
+        KeeperTest::SetUp();
+        Start();
+    }
+    // The program as just started, for the next row of a table.
+    void Restart()
+    {
+        KeeperTest::TearDown();
+        KeeperTest::SetUp();
+        Start();
+    }
+    static void OpenSettings() { EXPECT_TRUE(Press(Form1->BitBtn11)); }
+    // The notebook page a control sits on, or -1 for the window's own controls.
+    static int PageOf(const TControl* c)
+    {
+        for (; c && c->Parent(); c = c->Parent())
+            if (c->Parent() == Form2->TabbedNotebook1)
+                for (int i = 0; i < Form2->TabbedNotebook1->PageCount(); ++i)
+                    if (Form2->TabbedNotebook1->Page(i) == c) return i;
+        return -1;
+    }
+    // A click on a control of the settings window, its page brought to the
+    // front first by its tab.
+    static void PressOn(TControl* c)
+    {
+        if (const int page = PageOf(c); page >= 0 && Form2->TabbedNotebook1->PageIndex() != page) {
+            EXPECT_TRUE(ChooseTab(Form2->TabbedNotebook1, page));
+        }
+        EXPECT_TRUE(Press(c)) << c->Name();
+    }
+    // Choosing takes a moment: the cell numbers show at the next tick.
+    static void Choose(TRadio radio)
+    {
+        PressOn(Form2->*radio);
+        Advance(vcl::MinTimerInterval);
+    }
+    // Keys go to the active window.
+    static TForm* ActiveForm() { return Back().ActiveWindow() ? Back().ActiveWindow()->Form() : nullptr; }
+};
+
+// After each command the off-screen window has taken activation and the
+// keyboard focus; the settings window stays open behind it.
+void ExpectOffscreenWindowInFront()
+{
+    EXPECT_TRUE(Form4->Visible());
+    EXPECT_EQ(Form4->Left(), 2000);
+    EXPECT_EQ(Form4->Top(), 2000);
+    EXPECT_TRUE(PeerOf<FormPeer>(Form4).Active());
+    EXPECT_EQ(KeyboardFocus(), Form4->Button1);
+    EXPECT_TRUE(Form2->Visible());
+}
+
+TEST_F(SettingsWindow, ApplySetsTheChosenModes)
+{
+    // Each choice is clicked and applied in turn; nullptr applies the choice
+    // checked at start.
+    const struct {
+        const char* what;
+        TFlags before;
+        std::vector<TRadio> choices;
+        TFlags after;
+    } rows[] = {
+        {"the initial choice turns off what start-up turned on", {0, 1, 0}, {nullptr}, {0, 0, 0}},
+        {"занесение, then чтение, leaves both on", {0, 0, 0}, {&TForm2::RadioButton1, &TForm2::RadioButton2}, {1, 1, 0}},
+        {"отменить всё turns all three off", {1, 1, 1}, {&TForm2::RadioButton3}, {0, 0, 0}},
+        {"закопирование turns AutoAccept off, AutoView kept on", {1, 1, 0}, {&TForm2::RadioButton4}, {0, 1, 1}},
+        {"закопирование keeps AutoView off", {1, 0, 0}, {&TForm2::RadioButton4}, {0, 0, 1}},
+        {"закопирование, then занесение, leaves both on", {0, 1, 0}, {&TForm2::RadioButton4, &TForm2::RadioButton1}, {1, 1, 1}},
+        {"чтение keeps the others", {1, 0, 1}, {&TForm2::RadioButton2}, {1, 1, 1}},
+        {"a mode already on stays on", {1, 0, 0}, {&TForm2::RadioButton1}, {1, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Restart();
+        Load({Filled, 3, row.before, "набрано"});
+        OpenSettings();
+        for (TRadio choice : row.choices) {
+            if (choice) PressOn(Form2->*choice);
+            PressOn(Form2->BitBtn1);
+            ExpectOffscreenWindowInFront();
+        }
+        EXPECT_EQ(Keeper(), (TKeeper{Filled, 3, row.after, "набрано"}));
+    }
+}
+
+TEST_F(SettingsWindow, ClearingEmptiesTheChosenCells)
+{
+    auto without = [](std::initializer_list<int> cleared) {
+        testing_support::TCells cells = Filled;
+        for (int k : cleared) cells[std::size_t(k)] = "";
+        return cells;
+    };
+    const struct {
+        const char* what;
+        int current;
+        std::vector<TRadio> choices;
+        testing_support::TCells after;
+    } rows[] = {
+        {"all cells, as checked at start", 2, {}, without({1, 2, 3, 4, 5, 6})},
+        {"the chosen number", 2, {&TForm2::RadioButton6, &TForm2::RadioButton10}, without({3})},
+        {"the last number chosen", 1, {&TForm2::RadioButton6, &TForm2::RadioButton9, &TForm2::RadioButton13}, without({6})},
+        {"выбрать with no number chosen", 2, {&TForm2::RadioButton6}, Filled},
+        {"the current cell", 4, {&TForm2::RadioButton7}, without({4})},
+        {"the current cell, a number chosen before", 6,
+         {&TForm2::RadioButton6, &TForm2::RadioButton9, &TForm2::RadioButton7}, without({6})},
+        {"all cells, a number chosen before", 5,
+         {&TForm2::RadioButton6, &TForm2::RadioButton9, &TForm2::RadioButton5}, without({1, 2, 3, 4, 5, 6})},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Restart();
+        Load({Filled, row.current, {0, 1, 0}, "набрано"});
+        OpenSettings();
+        for (TRadio choice : row.choices) Choose(choice);
+        PressOn(Form2->Button1);
+        ExpectOffscreenWindowInFront();
+        EXPECT_EQ(Keeper(), (TKeeper{row.after, row.current, {0, 1, 0}, "набрано"}));
+    }
+}
+
+TEST_F(SettingsWindow, CellNumbersShowOnlyWhileChoosingAndAreReachedOnlyThen)
+{
+    OpenSettings();
+    Advance(vcl::MinTimerInterval);
+    ASSERT_TRUE(ChooseTab(Form2->TabbedNotebook1, 2));
+    EXPECT_FALSE(Form2->GroupBox3->Visible());
+    EXPECT_FALSE(Click(Form2->RadioButton10)) << "a hidden number took a click";
+
+    // Each change shows at the next tick, not before.
+    PressOn(Form2->RadioButton6);
+    EXPECT_FALSE(Form2->GroupBox3->Visible());
+    Advance(vcl::MinTimerInterval);
+    EXPECT_TRUE(Form2->GroupBox3->Visible());
+    EXPECT_TRUE(PeerOf(Form2->RadioButton10).Showing());
+
+    PressOn(Form2->RadioButton10);
+    PressOn(Form2->RadioButton5);
+    EXPECT_TRUE(Form2->GroupBox3->Visible());
+    Advance(vcl::MinTimerInterval);
+    EXPECT_FALSE(Form2->GroupBox3->Visible());
+    EXPECT_FALSE(PeerOf(Form2->RadioButton10).Showing());
+
+    PressOn(Form2->RadioButton6);
+    Advance(vcl::MinTimerInterval);
+    EXPECT_TRUE(Form2->RadioButton10->Checked());
+    EXPECT_TRUE(PeerOf<RadioPeer>(Form2->RadioButton10).Checked());
+}
+
+TEST_F(SettingsWindow, EnterAppliesUnlessAPushButtonHasTheFocusAndEscDoesNothing)
+{
+    const TFlags atStart{0, 1, 0};
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        bool beforeOpening;
+        bool enter; // else Esc
+        testing_support::TCells cells;
+        TFlags flags;
+        bool commandRan; // the off-screen window came to the front
+        bool playing;
+    } rows[] = {
+        {"Enter on the page tabs applies the checked choice", [] { EXPECT_TRUE(Form2->TabbedNotebook1->Focused()); },
+         false, true, Filled, {0, 0, 0}, true, false},
+        {"Enter applies whatever choice is checked", [] { Form2->RadioButton1->SetChecked(true); }, true, true, Filled,
+         {1, 1, 0}, true, false},
+        {"Enter on a radio button applies the checked one", [] {
+             ChooseTab(Form2->TabbedNotebook1, 0);
+             Form2->RadioButton2->SetFocus();
+         }, false, true, Filled, {0, 0, 0}, true, false},
+        {"Esc does nothing", [] {}, false, false, Filled, atStart, false, false},
+        {"Enter on Да!!!, reached by Tab, applies", [] {
+             KeyDown(Form2, TKey::Tab);
+             EXPECT_TRUE(Form2->BitBtn1->Focused());
+         }, false, true, Filled, {0, 0, 0}, true, false},
+        {"Enter on a focused очистить clears instead", [] {
+             ChooseTab(Form2->TabbedNotebook1, 2);
+             Form2->Button1->SetFocus();
+         }, false, true, testing_support::TCells{}, atStart, true, false},
+        {"Enter on a focused Start starts instead", [] { Form2->Button4->SetFocus(); }, false, true, Filled, atStart,
+         true, true},
+        {"after apply, Enter goes to the off-screen window and does nothing", [] {
+             PressOn(Form2->BitBtn1);
+             Cells.AutoView = 1;
+             vcl::NoteActivity();
+         }, false, true, Filled, atStart, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Restart();
+        Load({Filled, 2, atStart, ""});
+        if (row.beforeOpening) row.before();
+        OpenSettings();
+        if (!row.beforeOpening) row.before();
+        TForm* active = ActiveForm();
+        ASSERT_NE(active, nullptr);
+        EXPECT_TRUE(row.enter ? Enter(active) : Escape(active));
+        EXPECT_EQ(Keeper(), (TKeeper{row.cells, 2, row.flags, ""}));
+        EXPECT_EQ(Form2->Timer2->Enabled(), row.playing);
+        if (row.commandRan) {
+            ExpectOffscreenWindowInFront();
+        } else {
+            EXPECT_FALSE(Form4->Visible());
+            EXPECT_TRUE(Form2->Visible());
+            EXPECT_TRUE(PeerOf<FormPeer>(Form2).Active());
+        }
+    }
+}
+
+TEST_F(SettingsWindow, CtrlTabTurnsThePagesWhereverTheNotebookHoldsTheFocus)
+{
+    Advance(vcl::MinTimerInterval);
+    OpenSettings();
+    TTabbedNotebook* book = Form2->TabbedNotebook1;
+    const TShiftState ctrl = TShiftState::ssCtrl, back = TShiftState::ssCtrl | TShiftState::ssShift;
+    const struct {
+        const char* what;
+        std::function<void()> focus;
+        TShiftState shift;
+        int page;
+        bool onTabs;
+    } steps[] = {
+        {"on the tabs at the first opening", nullptr, ctrl, 2, true},
+        {"again", nullptr, ctrl, 3, true},
+        {"round to the first page", nullptr, ctrl, 0, true},
+        {"backwards", nullptr, back, 3, true},
+        {"backwards again", nullptr, back, 2, true},
+        {"from a radio button on the page", [] { PressOn(Form2->RadioButton6); }, ctrl, 3, true},
+        {"from the help box, which keeps its text", [] { PressOn(Form2->RichEdit1); }, ctrl, 0, true},
+        {"from a slider", [] { PressOn(Form2->TrackBar1); }, back, 0, true},
+        {"plain Tab walks into the page", [book] { book->SetFocus(); }, TShiftState::None, 0, false},
+        {"outside the notebook nothing turns", [] { Form2->BitBtn1->SetFocus(); }, ctrl, 0, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.focus) step.focus();
+        EXPECT_TRUE(KeyDown(Form2, TKey::Tab, step.shift));
+        EXPECT_EQ(book->PageIndex(), step.page);
+        EXPECT_EQ(PeerOf<NotebookPeer>(book).PageIndex(), step.page);
+        for (int i = 0; i < book->PageCount(); ++i)
+            EXPECT_EQ(PeerOf(book->Page(i)).Showing(), i == step.page) << "page " << i;
+        EXPECT_EQ(book->Focused(), step.onTabs);
+        EXPECT_TRUE(Form2->RichEdit1->Text() == HelpText) << "the help box changed";
+    }
+    EXPECT_TRUE(Form2->BitBtn1->Focused());
+    EXPECT_EQ(KeyboardFocus(), Form2->BitBtn1);
 }
 
 // Playback ----------------------------------------------------------------------------------
