@@ -1270,6 +1270,132 @@ TEST_F(SettingsWindow, CtrlTabTurnsThePagesWhereverTheNotebookHoldsTheFocus)
     EXPECT_EQ(KeyboardFocus(), Form2->BitBtn1);
 }
 
+// Every command with the keyboard alone -------------------------------------------------------
+
+std::string NameOf(const TControl* c) { return c ? c->Name() : "nothing"; }
+
+// The active window, where the keys go.
+TForm* KeyWindow() { return Back().ActiveWindow() ? Back().ActiveWindow()->Form() : nullptr; }
+
+void PressTab(TShiftState shift = TShiftState::None)
+{
+    TForm* w = KeyWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(KeyDown(w, TKey::Tab, shift));
+}
+
+// The controls Tab visits from where the focus is, once round the ring.
+std::vector<std::string> TabRing(const TForm* form)
+{
+    std::vector<std::string> seen;
+    const TControl* start = KeyboardFocus();
+    for (int i = 0; i < 40; ++i) {
+        PressTab();
+        const TControl* now = KeyboardFocus();
+        if (now == start || !now || (!seen.empty() && seen.front() == NameOf(now))) break;
+        EXPECT_EQ(now->ParentForm(), form) << now->Name();
+        // Screen readers are offered whatever holds the focus.
+        EXPECT_TRUE(now->AccessibleShown()) << now->Name();
+        seen.push_back(NameOf(now));
+    }
+    return seen;
+}
+
+// Tab until the control holds the focus.
+void TabTo(const TControl* c)
+{
+    for (int i = 0; i < 40 && KeyboardFocus() != c; ++i) PressTab();
+    ASSERT_EQ(NameOf(KeyboardFocus()), c->Name());
+}
+
+class Keyboard : public KeeperTest {
+protected:
+    void SetUp() override
+    {
+        KeeperTest::SetUp();
+        Start();
+    }
+};
+
+TEST_F(Keyboard, BlankButtonsOpenTheTaskBookAndAskTheQuestion)
+{
+    Cells.CellText[4] = "текст";
+    vcl::NoteActivity();
+    // Task book: the run face, then the number box, then the exit face.
+    std::vector<std::string> ring;
+    TabTo(Form1->Button6);
+    WhileModal(Form3, [&] {
+        EXPECT_EQ(KeyboardFocus(), Form3);
+        ring = TabRing(Form3);
+        TabTo(Form3->Edit1);
+        EXPECT_TRUE(Type(Form3->Edit1, "10"));
+        PressTab(TShiftState::ssShift);
+        EXPECT_EQ(NameOf(KeyboardFocus()), "BitBtn5");
+        EXPECT_TRUE(Space(Form3));
+        EXPECT_EQ(Cells.CurrentCell, 2);
+        EXPECT_EQ(Form3->Edit1->Text(), "0");
+        EXPECT_EQ(NameOf(KeyboardFocus()), "BitBtn5");
+        TabTo(Form3->BitBtn3);
+        EXPECT_TRUE(Enter(Form3));
+        EXPECT_FALSE(ModalOpen(Form3));
+    });
+    EXPECT_TRUE(Space(Form1));
+    EXPECT_EQ(ring, (std::vector<std::string>{"BitBtn5", "Edit1", "BitBtn3"}));
+    EXPECT_FALSE(Form3->Visible());
+    EXPECT_EQ(KeyboardFocus(), Form1->Button6) << "the focus came back to the button that opened it";
+
+    // The question: Enter answers it.
+    TabTo(Form1->Button7);
+    WhileModal(Form5, [] { EXPECT_TRUE(Enter(Form5)); });
+    EXPECT_TRUE(Enter(Form1));
+    EXPECT_EQ(Cells.CellText[4], "");
+}
+
+TEST_F(Keyboard, PlaybackAndClearingAfterTheSettingsWindowsDesignedStopsAndEscHandsBack)
+{
+    EXPECT_TRUE(Press(Form1->BitBtn11));
+    // The "Play" page shows first; its buttons and sliders follow Да!!! and
+    // the exit face.
+    EXPECT_EQ(NameOf(KeyboardFocus()), "TabbedNotebook1");
+    EXPECT_EQ(TabRing(Form2),
+              (std::vector<std::string>{"BitBtn1", "BitBtn3", "Button4", "Button3", "TrackBar1", "TrackBar2"}));
+
+    TabTo(Form2->Button4);
+    EXPECT_TRUE(Slide(Form2->TrackBar2, 2));
+    TabTo(Form2->Button4);
+    EXPECT_TRUE(Space(Form2));
+    EXPECT_TRUE(Form2->Timer2->Enabled());
+    EXPECT_TRUE(Form4->Visible());
+    Advance(vcl::MinTimerInterval + 20);
+    EXPECT_EQ(Cells.CurrentCell, 2);
+
+    // The off-screen window took the keyboard; Enter and Space do nothing
+    // there, Esc hands it back.
+    EXPECT_TRUE(PeerOf<FormPeer>(Form4).Active());
+    EXPECT_TRUE(Enter(Form4));
+    EXPECT_TRUE(Space(Form4));
+    EXPECT_TRUE(PeerOf<FormPeer>(Form4).Active());
+    EXPECT_FALSE(Enter(Form2)) << "keys went to a window that is not active";
+    EXPECT_TRUE(Escape(Form4));
+    EXPECT_TRUE(PeerOf<FormPeer>(Form2).Active());
+    EXPECT_EQ(NameOf(KeyboardFocus()), "Button4");
+    TabTo(Form2->Button3);
+    EXPECT_TRUE(Enter(Form2));
+    EXPECT_FALSE(Form2->Timer2->Enabled());
+    EXPECT_FALSE(Form1->Timer4->Enabled());
+
+    // Clearing: its page by Ctrl+Tab, then its button after the others.
+    Cells.CellText[1] = "текст";
+    vcl::NoteActivity();
+    EXPECT_TRUE(Escape(Form4));
+    TabTo(Form2->TabbedNotebook1);
+    PressTab(TShiftState::ssCtrl);
+    EXPECT_EQ(Form2->TabbedNotebook1->PageIndex(), 2);
+    TabTo(Form2->Button1);
+    EXPECT_TRUE(Space(Form2));
+    EXPECT_EQ(Cells.CellText[1], "");
+}
+
 // Playback ----------------------------------------------------------------------------------
 
 enum class TAct { Start, Stop, Sliders, Exit, TaskBook };

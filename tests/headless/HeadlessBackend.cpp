@@ -275,7 +275,6 @@ void FormPeer::FramePos(int& left, int& top) const
 void FormPeer::ShowWindow()
 {
     if (backend_.active_ && backend_.active_ != this) cameFrom_ = backend_.active_;
-    if (!shown_) ++showings_;
     shown_ = true;
     backend_.Activate(this);
 }
@@ -292,12 +291,9 @@ void FormPeer::RunModal()
     FormPeer* before = backend_.active_;
     if (before != this) cameFrom_ = before;
     shown_ = true;
-    ++showings_;
     backend_.modal_.push_back(this);
     backend_.Activate(this);
-    inLoop_ = true;
     if (!endAsked_) backend_.Loop([this] { return endAsked_; }, this);
-    inLoop_ = false;
     endAsked_ = false;
     Erase(backend_.modal_, this);
     shown_ = false;

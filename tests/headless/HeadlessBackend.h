@@ -278,7 +278,6 @@ public:
     vcl::TForm* Form() const;
     bool Shown() const { return shown_; }
     bool Active() const;
-    bool InModalLoop() const { return inLoop_; }
     vcl::TBorderStyle BorderStyle() const { return style_; }
     vcl::TBorderIcons BorderIcons() const { return icons_; }
     bool MainWindow() const { return main_; }
@@ -289,8 +288,6 @@ public:
     Peer* FocusHolder() const { return focus_; }
     // The lines said to a screen reader, oldest first.
     const std::vector<std::string>& Announced() const { return announced_; }
-    // How often the window was shown, modally or not.
-    int Showings() const { return showings_; }
 
     // Tab order: the window's controls in the order they joined it, the
     // appended stops last. The next stop after from (the window itself or
@@ -309,9 +306,7 @@ private:
     int clientWidth_ = 0, clientHeight_ = 0;
     int left_ = 0, top_ = 0;
     bool shown_ = false;
-    bool inLoop_ = false;
     bool endAsked_ = false;
-    int showings_ = 0;
     Peer* focus_ = nullptr;
     FormPeer* cameFrom_ = nullptr;
     std::vector<Peer*> appended_;
@@ -351,7 +346,6 @@ public:
     // A quit the loop has reached: the main loop ends there, and so does
     // every modal loop inside it.
     bool QuitReached() const { return quitReached_; }
-    bool MainLoopRunning() const { return mainRunning_; }
 
     // The window system.
     FormPeer* ActiveWindow() const { return active_; }
