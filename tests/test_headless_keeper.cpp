@@ -295,6 +295,121 @@ TEST_F(MainWindow, TheNumberBoxShowsTheCurrentCellOneTickAfterAChangeWhateverIsT
     EXPECT_EQ(PeerOf(Form1->RichEdit2).TextWrites(), writes);
 }
 
+// What the peers are told ---------------------------------------------------------------
+
+// Every control of the window and its peer agree: the control keeps each
+// property and tells its peer, which shows exactly that.
+void ExpectPeersMirror(TWinControl* parent)
+{
+    for (TControl* c : parent->Controls()) {
+        SCOPED_TRACE(c->Name());
+        const Peer& p = PeerOf(c);
+        EXPECT_EQ(p.ParentPeer(), parent->Peer());
+        EXPECT_EQ(p.Bounds(), (Peer::TBounds{c->Left(), c->Top(), c->Width(), c->Height()}));
+        EXPECT_EQ(p.VisibleFlag(), c->Visible());
+        EXPECT_EQ(p.EnabledFlag(), c->Enabled());
+        EXPECT_TRUE(p.Held() == c->Text()) << "the peer holds \"" << p.Held() << '"';
+        EXPECT_EQ(p.Font(), c->Font());
+        EXPECT_EQ(p.Color(), c->Color());
+        EXPECT_EQ(p.TabStop(), c->TabStop());
+        if (auto* b = dynamic_cast<TBitBtn*>(c)) {
+            EXPECT_EQ(PeerOf<ButtonPeer>(b).Glyph(), b->Glyph());
+            EXPECT_EQ(p.FocusProxy(), b->Base() ? b->Base()->Peer() : nullptr);
+        }
+        if (auto* r = dynamic_cast<TRadioButton*>(c)) {
+            EXPECT_EQ(PeerOf<RadioPeer>(r).Checked(), r->Checked());
+        }
+        if (auto* t = dynamic_cast<TTrackBar*>(c)) {
+            const auto& tp = PeerOf<TrackBarPeer>(t);
+            EXPECT_EQ((std::vector<int>{tp.Min(), tp.Max(), tp.Position()}), (std::vector<int>{t->Min(), t->Max(), t->Position()}));
+        }
+        if (auto* n = dynamic_cast<TTabbedNotebook*>(c)) {
+            EXPECT_EQ(PeerOf<NotebookPeer>(n).PageIndex(), n->PageIndex());
+            ASSERT_EQ(int(PeerOf<NotebookPeer>(n).Tabs().size()), n->PageCount());
+            for (int i = 0; i < n->PageCount(); ++i) EXPECT_EQ(PeerOf<NotebookPeer>(n).Tabs()[std::size_t(i)], n->PageCaption(i));
+        }
+        // The peer hears only the names the program gives.
+        if (!p.AccessibleName().empty()) {
+            EXPECT_EQ(p.AccessibleName(), c->AccessibleName());
+        }
+        if (auto* w = dynamic_cast<TWinControl*>(c)) ExpectPeersMirror(w);
+    }
+}
+
+void ExpectEveryWindowMirrored()
+{
+    for (TForm* f : {static_cast<TForm*>(Form1), static_cast<TForm*>(Form2), static_cast<TForm*>(Form3),
+                     static_cast<TForm*>(Form4), static_cast<TForm*>(Form5)}) {
+        SCOPED_TRACE(f->Name());
+        const auto& w = PeerOf<FormPeer>(f);
+        EXPECT_EQ(w.Held(), f->Caption());
+        EXPECT_EQ(w.Shown(), f->Visible());
+        EXPECT_EQ(w.BorderStyle(), f->BorderStyle());
+        EXPECT_EQ(w.BorderIcons(), f->BorderIcons());
+        EXPECT_EQ(w.ClientWidth(), f->ClientWidth());
+        EXPECT_EQ(w.ClientHeight(), f->ClientHeight());
+        EXPECT_EQ(w.Color(), f->Color());
+        ExpectPeersMirror(f);
+    }
+}
+
+TEST_F(MainWindow, EveryPeerShowsWhatItsControlKeepsThroughADayOfUse)
+{
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"as created", [] {}},
+        {"after the first ticks", [] { Advance(100); }},
+        {"text typed and accepted", [] {
+             EXPECT_TRUE(Type(Form1->RichEdit1, "Привет"));
+             EXPECT_TRUE(Press(Form1->BitBtn7));
+             Advance(Tick);
+         }},
+        {"a twin shown", [] { EXPECT_TRUE(MouseMove(Form1->BitBtn2)); }},
+        {"the settings window open, a choice made", [] {
+             EXPECT_TRUE(Press(Form1->BitBtn11));
+             EXPECT_TRUE(ChooseTab(Form2->TabbedNotebook1, 2));
+             EXPECT_TRUE(Click(Form2->RadioButton6));
+             Advance(Tick);
+             EXPECT_TRUE(Click(Form2->RadioButton10));
+         }},
+        {"sliders moved", [] {
+             EXPECT_TRUE(ChooseTab(Form2->TabbedNotebook1, 1));
+             EXPECT_TRUE(Slide(Form2->TrackBar1, 4));
+             EXPECT_TRUE(Slide(Form2->TrackBar2, 9));
+         }},
+        {"playing", [] {
+             EXPECT_TRUE(Click(Form2->Button4));
+             Advance(200);
+         }},
+        {"stopped, the question answered", [] {
+             EXPECT_TRUE(Click(Form2->Button3));
+             WhileModal(Form5, [] { EXPECT_TRUE(Click(Form5->BitBtn1)); });
+             EXPECT_TRUE(Click(Form1->Button7));
+         }},
+        {"the task book run", [] {
+             WhileModal(Form3, [] {
+                 EXPECT_TRUE(Type(Form3->Edit1, "30"));
+                 ExpectEveryWindowMirrored();
+                 EXPECT_TRUE(Press(Form3->BitBtn5));
+             });
+             EXPECT_TRUE(Click(Form1->Button6));
+             Advance(Tick);
+         }},
+        {"the bare window under the pointer", [] { EXPECT_TRUE(MouseMove(Form1, 280, 190)); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        ExpectEveryWindowMirrored();
+    }
+    // The day went as planned: one cell stored, the other cleared by the question.
+    EXPECT_EQ(CellLetters(Keeper().Cells), "------");
+    EXPECT_TRUE(Form2->RadioButton10->Checked());
+    EXPECT_EQ(Form2->TrackBar2->Position(), 9);
+}
+
 // The command faces -------------------------------------------------------------------
 
 TEST_F(MainWindow, TypeAcceptStepAndView)
