@@ -75,12 +75,13 @@ public:
         font_ = f;
         CHARFORMAT2W cf{};
         cf.cbSize = sizeof(cf);
-        cf.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_COLOR | CFM_CHARSET;
+        cf.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_WEIGHT | CFM_COLOR | CFM_CHARSET;
         cf.dwEffects = f.Bold ? CFE_BOLD : 0;
+        cf.wWeight = WORD(f.Bold ? FW_BOLD : FW_NORMAL);
         cf.yHeight = LONG(f.Height * 15); // twips at 96 dots per inch
         cf.crTextColor = ToColorRef(f.Color);
         cf.bCharSet = DEFAULT_CHARSET;
-        const std::wstring face = W(f.Name);
+        const std::wstring face = FaceOf(f);
         lstrcpynW(cf.szFaceName, face.c_str(), LF_FACESIZE);
         const Writing w(writing_);
         SendMessageW(hwnd_, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf));

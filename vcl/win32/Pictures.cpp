@@ -54,7 +54,7 @@ HFONT FaceFont(int pixels, bool bold, int width)
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = NONANTIALIASED_QUALITY;
-    lstrcpynW(lf.lfFaceName, L"MS Sans Serif", LF_FACESIZE);
+    lstrcpynW(lf.lfFaceName, FaceOf(TFont{"MS Sans Serif", pixels, bold, clBlack}).c_str(), LF_FACESIZE);
     return CreateFontIndirectW(&lf);
 }
 

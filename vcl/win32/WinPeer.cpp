@@ -46,9 +46,8 @@ HBRUSH BrushOf(TColor c)
 
 namespace {
 
-HFONT MakeFont(const TFont& f, int width)
+HFONT Create(const std::wstring& face, const TFont& f, int width)
 {
-    const std::wstring face = W(f.Name);
     LOGFONTW lf{};
     lf.lfHeight = -f.Height;
     lf.lfWidth = width;
@@ -60,7 +59,47 @@ HFONT MakeFont(const TFont& f, int width)
     return CreateFontIndirectW(&lf);
 }
 
+// What the texts are made of: both alphabets, digits and stops.
+constexpr const wchar_t* kSample = L"\u0430\u0431\u0432\u0433\u0434\u0435\u0436\u0437\u0438\u043a\u043b\u043c\u043d"
+                                   L"\u043e\u043f\u0440\u0441\u0442\u0443\u0444\u0445\u0446\u0447\u0448\u0449\u044b"
+                                   L"\u044d\u044e\u044f\u0410\u0411\u0412\u042f abcdefghijklmnopqrstuvwxyz ABCXYZ 0123456789.,:;!?()";
+
+int SampleWidth(const std::wstring& face, const TFont& f)
+{
+    HFONT font = Create(face, f, 0);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    const std::wstring sample = kSample;
+    GetTextExtentPoint32W(dc, sample.c_str(), int(sample.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return int(size.cx);
+}
+
+HFONT MakeFont(const TFont& f, int width)
+{
+    return Create(FaceOf(f), f, width);
+}
+
 } // namespace
+
+std::wstring FaceOf(const TFont& f)
+{
+    // The windows are laid out in "MS Sans Serif" with Arial's widths. A
+    // system whose face of that name runs narrower or wider (Wine's) draws
+    // in Arial instead, so that the texts fit where they were designed to.
+    const std::wstring face = W(f.Name);
+    if (f.Name != "MS Sans Serif" || f.Height <= 0) return face;
+    static std::map<std::pair<int, bool>, bool> fits;
+    auto known = fits.find({f.Height, f.Bold});
+    if (known == fits.end()) {
+        const int own = SampleWidth(face, f), arial = SampleWidth(L"Arial", f);
+        known = fits.emplace(std::make_pair(f.Height, f.Bold), std::abs(own - arial) * 20 <= arial).first;
+    }
+    return known->second ? face : std::wstring(L"Arial");
+}
 
 HFONT FontOf(const TFont& f)
 {

@@ -27,6 +27,8 @@ std::wstring WindowText(HWND hwnd);
 COLORREF ToColorRef(TColor c);
 // One brush per colour, kept for the run.
 HBRUSH BrushOf(TColor c);
+// The face a font is drawn in: its own, unless that cannot be bold.
+std::wstring FaceOf(const TFont& f);
 // One font per name, size and weight, kept for the run.
 HFONT FontOf(const TFont& f);
 // `font` narrowed until `text` fits into `width` pixels (labels of fixed
