@@ -3,8 +3,10 @@
 // left pixel is transparent. They are drawn in device pixels at the scale
 // of the monitor, so that they are as sharp as the text beside them; the
 // designed sizes are the logical ones.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "WinPeer.h"
 
@@ -46,11 +48,11 @@ struct Canvas {
 
 int Px(double v, double scale) { return int(std::lround(v * scale)); }
 
-HFONT FaceFont(int pixels, bool bold, int width)
+HFONT FaceFont(int pixels, bool bold)
 {
+    // Letter for letter as the face was drawn: no smoothing.
     LOGFONTW lf{};
     lf.lfHeight = -pixels;
-    lf.lfWidth = width;
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = NONANTIALIASED_QUALITY;
@@ -73,27 +75,25 @@ void DrawFace(Canvas& c, const TGlyph& g, double s)
         DeleteObject(b);
     }
     const std::wstring text = W(g.Text);
-    // A text whose ink would not fit inside the frame with a pixel to spare
-    // is narrowed until it does.
     const int room = c.w - Px(8, s);
-    HFONT font = FaceFont(Px(11, s), g.Bold, 0);
-    SIZE size{};
+    HFONT font = FaceFont(Px(11, s), g.Bold);
     HGDIOBJ old = SelectObject(c.dc, font);
-    GetTextExtentPoint32W(c.dc, text.c_str(), int(text.size()), &size);
-    if (size.cx > room && size.cx > 0) {
-        TEXTMETRICW tm{};
-        GetTextMetricsW(c.dc, &tm);
-        for (int avg = int(tm.tmAveCharWidth); avg > 1 && size.cx > room; --avg) {
-            SelectObject(c.dc, old);
-            DeleteObject(font);
-            font = FaceFont(Px(11, s), g.Bold, avg);
-            SelectObject(c.dc, font);
-            GetTextExtentPoint32W(c.dc, text.c_str(), int(text.size()), &size);
-        }
-    }
+    const int n = int(text.size());
+    std::vector<int> ends(std::size_t(n) + 1, 0);
+    SIZE size{};
+    GetTextExtentExPointW(c.dc, text.c_str(), n, 0, nullptr, ends.data(), &size);
     SetBkMode(c.dc, TRANSPARENT);
     SetTextColor(c.dc, ToColorRef(g.TextColor));
-    TextOutW(c.dc, (c.w - int(size.cx)) / 2, (c.h - int(size.cy)) / 2, text.c_str(), int(text.size()));
+    // A text that would not fit inside the frame with a pixel to spare has
+    // its letters set closer, evenly, until it does.
+    const int width = std::min(int(size.cx), room);
+    std::vector<int> dx(std::size_t(std::max(n, 1)), 0);
+    for (int k = 0, at = 0; k < n; ++k) {
+        const int end = size.cx > 0 ? int(std::lround(double(ends[std::size_t(k)]) * width / size.cx)) : 0;
+        dx[std::size_t(k)] = end - at;
+        at = end;
+    }
+    ExtTextOutW(c.dc, (c.w - width) / 2, (c.h - int(size.cy)) / 2, 0, nullptr, text.c_str(), UINT(n), dx.data());
     SelectObject(c.dc, old);
     DeleteObject(font);
 }

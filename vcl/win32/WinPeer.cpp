@@ -92,13 +92,13 @@ std::wstring FaceOf(const TFont& f)
     // in Arial instead, so that the texts fit where they were designed to.
     const std::wstring face = W(f.Name);
     if (f.Name != "MS Sans Serif" || f.Height <= 0) return face;
-    static std::map<std::pair<int, bool>, bool> fits;
-    auto known = fits.find({f.Height, f.Bold});
-    if (known == fits.end()) {
-        const int own = SampleWidth(face, f), arial = SampleWidth(L"Arial", f);
-        known = fits.emplace(std::make_pair(f.Height, f.Bold), std::abs(own - arial) * 20 <= arial).first;
-    }
-    return known->second ? face : std::wstring(L"Arial");
+    // Measured once, at the size of the texts.
+    static const bool fits = [&] {
+        const TFont text{f.Name, 13, false, clBlack};
+        const int own = SampleWidth(face, text), arial = SampleWidth(L"Arial", text);
+        return std::abs(own - arial) * 20 <= arial;
+    }();
+    return fits ? face : std::wstring(L"Arial");
 }
 
 HFONT FontOf(const TFont& f)
