@@ -345,7 +345,10 @@ LRESULT CALLBACK WinPeer::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
     }
     LRESULT result = 0;
     bool done = false;
-    Safe([&] { done = self->Handle(msg, wp, lp, result); });
+    Safe([&] {
+        if (msg == WM_GETOBJECT && hwnd == self->hwnd_) done = self->AnswerAccessible(hwnd, wp, lp, result);
+        else done = self->Handle(msg, wp, lp, result);
+    });
     if (done) return result;
     return DefSubclassProc(hwnd, msg, wp, lp);
 }

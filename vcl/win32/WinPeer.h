@@ -116,6 +116,9 @@ public:
     // The form the control sits on, or nullptr.
     FormPeer* Form() const;
 
+    // A screen reader asks the control's window for its object.
+    bool AnswerAccessible(HWND hwnd, WPARAM wp, LPARAM lp, LRESULT& result);
+
     // For every window of the back end: notifications to their controls,
     // mouse moves to the control under the pointer.
     static bool ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
@@ -140,6 +143,7 @@ protected:
     bool writing_ = false;
     unsigned seq_ = 0;
     std::vector<HWND> parts_;
+    std::wstring accessibleName_;
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
