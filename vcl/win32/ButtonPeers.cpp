@@ -15,16 +15,9 @@ std::wstring Plain(std::wstring t)
     return t;
 }
 
+// What the buttons share: the click and the caption.
 class ButtonPeer : public WinPeer {
 public:
-    explicit ButtonPeer(TControl* c, DWORD style = BS_PUSHBUTTON) : WinPeer(c, L"BUTTON", style | WS_TABSTOP, 0) {}
-
-    void SetDefaultFrame(bool on) override
-    {
-        if (on == default_) return;
-        default_ = on;
-        SendMessageW(hwnd_, BM_SETSTYLE, on ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-    }
     bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override
     {
         if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
@@ -41,23 +34,20 @@ public:
     }
 
 protected:
-    void WriteText(const std::wstring& t) override
-    {
-        text_ = t;
-        SetWindowTextW(hwnd_, Plain(t).c_str());
-    }
+    ButtonPeer(TControl* c, DWORD style) : WinPeer(c, L"BUTTON", style | WS_TABSTOP, 0) {}
     std::wstring ReadText() override { return text_; }
 
     std::wstring text_;
     bool default_ = false;
 };
 
-// The picture button: an owner-drawn face with the glyph (its bottom-left
-// colour left out) beside the caption. A twin's highlighted face is a
-// button of its own, shown by the program.
-class BitBtnPeer final : public ButtonPeer {
+// Push and picture buttons are drawn here: the system's push button keeps
+// its text black, where the windows colour theirs. A picture button shows
+// its glyph (the bottom-left colour left out) beside the caption; a twin's
+// highlighted face is a button of its own, shown by the program.
+class FacePeer final : public ButtonPeer {
 public:
-    explicit BitBtnPeer(TControl* c) : ButtonPeer(c, BS_OWNERDRAW) {}
+    explicit FacePeer(TControl* c) : ButtonPeer(c, BS_OWNERDRAW) {}
 
     void SetGlyph(const TGlyph& g) override
     {
@@ -235,8 +225,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<ControlPeer> MakeButtonPeer(TControl* c) { return std::make_unique<ButtonPeer>(c); }
-std::unique_ptr<ControlPeer> MakeBitBtnPeer(TControl* c) { return std::make_unique<BitBtnPeer>(c); }
+std::unique_ptr<ControlPeer> MakeButtonPeer(TControl* c) { return std::make_unique<FacePeer>(c); }
 std::unique_ptr<ControlPeer> MakeRadioPeer(TControl* c) { return std::make_unique<RadioPeer>(c); }
 
 } // namespace vcl::win32

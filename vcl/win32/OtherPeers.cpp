@@ -320,8 +320,8 @@ std::unique_ptr<ControlPeer> MakeControlPeer(TControl* c, TPeerKind kind)
 {
     switch (kind) {
     case TPeerKind::Form: return MakeFormPeer(c);
-    case TPeerKind::Button: return MakeButtonPeer(c);
-    case TPeerKind::BitBtn: return MakeBitBtnPeer(c);
+    case TPeerKind::Button:
+    case TPeerKind::BitBtn: return MakeButtonPeer(c);
     case TPeerKind::Label:
     case TPeerKind::StaticText: return MakeLabelPeer(c);
     case TPeerKind::Edit: return MakeEditPeer(c);

@@ -7,9 +7,8 @@
 
 namespace vcl::win32 {
 
-// ButtonPeers.cpp
+// ButtonPeers.cpp: push and picture buttons alike, radio buttons.
 std::unique_ptr<ControlPeer> MakeButtonPeer(TControl* c);
-std::unique_ptr<ControlPeer> MakeBitBtnPeer(TControl* c);
 std::unique_ptr<ControlPeer> MakeRadioPeer(TControl* c);
 // EditorPeers.cpp
 std::unique_ptr<ControlPeer> MakeEditPeer(TControl* c);
