@@ -66,6 +66,10 @@ public:
             SETTEXTEX st{ST_DEFAULT, 1200};
             const std::wstring t = ToBox(W(text));
             SendMessageW(hwnd_, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&st), reinterpret_cast<LPARAM>(t.c_str()));
+            // A new text is shown from its start, the caret before it.
+            CHARRANGE start{0, 0};
+            SendMessageW(hwnd_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&start));
+            SendMessageW(hwnd_, EM_SCROLLCARET, 0, 0);
             ApplyAlignment();
         }
         return GetText();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "FormPeer.h"
 
@@ -64,18 +65,26 @@ constexpr const wchar_t* kSample = L"\u0430\u0431\u0432\u0433\u0434\u0435\u0436\
                                    L"\u043e\u043f\u0440\u0441\u0442\u0443\u0444\u0445\u0446\u0447\u0448\u0449\u044b"
                                    L"\u044d\u044e\u044f\u0410\u0411\u0412\u042f abcdefghijklmnopqrstuvwxyz ABCXYZ 0123456789.,:;!?()";
 
+// The sample's width in the face, or -1 when the face lacks one of its
+// letters (another font would stand in for them, at the face's widths).
 int SampleWidth(const std::wstring& face, const TFont& f)
 {
     HFONT font = Create(face, f, 0);
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
-    SIZE size{};
     const std::wstring sample = kSample;
-    GetTextExtentPoint32W(dc, sample.c_str(), int(sample.size()), &size);
+    std::vector<WORD> glyphs(sample.size());
+    int width = -1;
+    if (GetGlyphIndicesW(dc, sample.c_str(), int(sample.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR &&
+        std::find(glyphs.begin(), glyphs.end(), WORD(0xFFFF)) == glyphs.end()) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, sample.c_str(), int(sample.size()), &size);
+        width = int(size.cx);
+    }
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     DeleteObject(font);
-    return int(size.cx);
+    return width;
 }
 
 HFONT MakeFont(const TFont& f, int width)
@@ -88,17 +97,25 @@ HFONT MakeFont(const TFont& f, int width)
 std::wstring FaceOf(const TFont& f)
 {
     // The windows are laid out in "MS Sans Serif" with Arial's widths. A
-    // system whose face of that name runs narrower or wider (Wine's) draws
-    // in Arial instead, so that the texts fit where they were designed to.
+    // system whose face of that name runs narrower or wider, or lacks the
+    // Cyrillic letters (Wine's), draws in Arial instead, so that the texts
+    // fit where they were designed to.
     const std::wstring face = W(f.Name);
     if (f.Name != "MS Sans Serif" || f.Height <= 0) return face;
-    // Measured once, at the size of the texts.
-    static const bool fits = [&] {
-        const TFont text{f.Name, 13, false, clBlack};
-        const int own = SampleWidth(face, text), arial = SampleWidth(L"Arial", text);
-        return std::abs(own - arial) * 20 <= arial;
-    }();
-    return fits ? face : std::wstring(L"Arial");
+    // Measured once per size, in both weights: a size drawn in one face
+    // only, whichever the weight.
+    static std::map<int, bool> fitting;
+    auto known = fitting.find(f.Height);
+    if (known == fitting.end()) {
+        bool fits = true;
+        for (const bool bold : {false, true}) {
+            const TFont weighted{f.Name, f.Height, bold, f.Color};
+            const int own = SampleWidth(face, weighted), arial = SampleWidth(L"Arial", weighted);
+            fits = fits && own > 0 && std::abs(own - arial) * 20 <= arial;
+        }
+        known = fitting.emplace(f.Height, fits).first;
+    }
+    return known->second ? face : std::wstring(L"Arial");
 }
 
 HFONT FontOf(const TFont& f)
