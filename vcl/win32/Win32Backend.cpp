@@ -156,7 +156,14 @@ public:
         bigIcon = IconFromXpm(icon.Xpm32);
         smallIcon = IconFromXpm(icon.Xpm16);
     }
-    void EndOfDispatch() override { ApplyPutOff(); }
+    void EndOfDispatch() override
+    {
+        ApplyPutOff();
+        // Live regions are watched only while a screen reader runs.
+        BOOL reader = FALSE;
+        if (Application && SystemParametersInfoW(SPI_GETSCREENREADER, 0, &reader, 0) && reader)
+            Application->CheckLiveRegions();
+    }
 
 private:
     static void Arm(std::int64_t due)
