@@ -99,8 +99,9 @@ def check_program(path, name):
           f"{name}: no MIT copyright in its version")
     check(re.search(r"^1 14 /\* RT_GROUP_ICON \*/", resources, re.M), f"{name}: no icon 1")
     check(re.search(r"^1 24 /\* RT_MANIFEST \*/", resources, re.M), f"{name}: no manifest 1")
-    check("PerMonitorV2" in resources and "asInvoker" in resources,
-          f"{name}: its manifest asks for neither per-monitor DPI nor the user's rights")
+    check("asInvoker" in resources, f"{name}: its manifest does not ask for the user's rights")
+    # Until the windows are laid out for the monitor's scale, the system scales them.
+    check("dpiAware" not in resources, f"{name}: its manifest declares itself aware of the scale")
     check("Common-Controls" not in resources, f"{name}: its manifest asks for Common Controls 6")
     sections = run(OBJDUMP, "-h", str(path)).stdout
     check(".debug" not in sections, f"{name}: not stripped")
