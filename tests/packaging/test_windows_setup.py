@@ -90,6 +90,21 @@ def uninstall_entry(view):
     return values
 
 
+def manifest_of(resources):
+    """The manifest's text from windres's listing, which writes a resource
+    as strings or, as it sees fit, as little-endian words."""
+    block = re.search(r"^1 24 /\* RT_MANIFEST \*/\s*BEGIN\n(.*?)^END", resources, re.M | re.S)
+    if not block:
+        return ""
+    data = bytearray()
+    for m in re.finditer(r'0x([0-9a-fA-F]+)(L?)|"((?:[^"\\]|\\.)*)"', block[1]):
+        if m[3] is not None:
+            data += m[3].replace("\\n", "\n").encode()
+        else:
+            data += int(m[1], 16).to_bytes(4 if m[2] else 2, "little")
+    return data.decode("utf-8", errors="replace")
+
+
 def check_program(path, name):
     resources = run(WINDRES, "-i", str(path), "-O", "rc").stdout
     for key, value in [("ProductName", "Zelmora"), ("OriginalFilename", name),
@@ -99,10 +114,11 @@ def check_program(path, name):
           f"{name}: no MIT copyright in its version")
     check(re.search(r"^1 14 /\* RT_GROUP_ICON \*/", resources, re.M), f"{name}: no icon 1")
     check(re.search(r"^1 24 /\* RT_MANIFEST \*/", resources, re.M), f"{name}: no manifest 1")
-    check("asInvoker" in resources, f"{name}: its manifest does not ask for the user's rights")
+    manifest = manifest_of(resources)
+    check("asInvoker" in manifest, f"{name}: its manifest does not ask for the user's rights")
     # Until the windows are laid out for the monitor's scale, the system scales them.
-    check("dpiAware" not in resources, f"{name}: its manifest declares itself aware of the scale")
-    check("Common-Controls" not in resources, f"{name}: its manifest asks for Common Controls 6")
+    check("<dpiAware" not in manifest, f"{name}: its manifest declares itself aware of the scale")
+    check("Common-Controls" not in manifest, f"{name}: its manifest asks for Common Controls 6")
     sections = run(OBJDUMP, "-h", str(path)).stdout
     check(".debug" not in sections, f"{name}: not stripped")
 
