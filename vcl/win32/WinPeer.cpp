@@ -1,0 +1,314 @@
+// The peer base class: a child window that mirrors a control, and what all
+// windows of the back end share: colours, brushes, fonts, notifications.
+#include "WinPeer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "FormPeer.h"
+
+namespace vcl::win32 {
+
+namespace {
+
+constexpr const wchar_t* kPeerProp = L"VclPeer";
+
+} // namespace
+
+std::wstring WindowText(HWND hwnd)
+{
+    const int n = GetWindowTextLengthW(hwnd);
+    std::wstring t(std::size_t(n) + 1, L'\0');
+    const int got = GetWindowTextW(hwnd, t.data(), n + 1);
+    t.resize(std::size_t(std::max(got, 0)));
+    return t;
+}
+
+COLORREF ToColorRef(TColor c)
+{
+    // The window frame colour is black in the palette the windows were
+    // designed in; later desktops paint it grey.
+    if (c == clWindowFrame) return RGB(0, 0, 0);
+    if (IsSystemColor(c)) return GetSysColor(int(c & 0xFF));
+    return RGB(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+HBRUSH BrushOf(TColor c)
+{
+    static std::map<COLORREF, HBRUSH> brushes;
+    const COLORREF rgb = ToColorRef(c);
+    HBRUSH& b = brushes[rgb];
+    if (!b) b = CreateSolidBrush(rgb);
+    return b;
+}
+
+namespace {
+
+HFONT MakeFont(const TFont& f, int width)
+{
+    const std::wstring face = W(f.Name);
+    LOGFONTW lf{};
+    lf.lfHeight = -f.Height;
+    lf.lfWidth = width;
+    lf.lfWeight = f.Bold ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    lf.lfQuality = DEFAULT_QUALITY;
+    lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+    return CreateFontIndirectW(&lf);
+}
+
+} // namespace
+
+HFONT FontOf(const TFont& f)
+{
+    static std::map<std::tuple<std::string, int, bool>, HFONT> fonts;
+    HFONT& font = fonts[{f.Name, f.Height, f.Bold}];
+    if (!font) font = MakeFont(f, 0);
+    return font;
+}
+
+void MeasureText(HFONT font, const std::wstring& text, int& width, int& height)
+{
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    width = int(size.cx);
+    height = int(tm.tmHeight);
+}
+
+HFONT FitText(const TFont& font, const std::wstring& text, int width)
+{
+    HFONT base = FontOf(font);
+    int w = 0, h = 0;
+    MeasureText(base, text, w, h);
+    if (text.empty() || width <= 0 || w <= width) return base;
+    // Narrowed by the average character width, kept per width asked.
+    static std::map<std::tuple<std::string, int, bool, int>, HFONT> narrowed;
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, base);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    for (int avg = int(tm.tmAveCharWidth * width / w); avg > 1; --avg) {
+        HFONT& f = narrowed[{font.Name, font.Height, font.Bold, avg}];
+        if (!f) f = MakeFont(font, avg);
+        MeasureText(f, text, w, h);
+        if (w <= width) return f;
+    }
+    return base;
+}
+
+// WinPeer --------------------------------------------------------------------
+
+WinPeer::WinPeer(TControl* control, const wchar_t* cls, DWORD style, DWORD exStyle) : control_(control)
+{
+    static int ids = 100;
+    hwnd_ = CreateWindowExW(exStyle, cls, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, Parking(),
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids++)), Instance(), nullptr);
+    if (!hwnd_) throw Exception("Cannot create a window");
+    SetPropW(hwnd_, kPeerProp, this);
+    SetWindowSubclass(hwnd_, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+WinPeer::WinPeer(TControl* control, HWND hwnd) : control_(control), hwnd_(hwnd)
+{
+    if (!hwnd_) throw Exception("Cannot create a window");
+    SetPropW(hwnd_, kPeerProp, this);
+    SetWindowSubclass(hwnd_, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+WinPeer::~WinPeer()
+{
+    for (HWND part : parts_)
+        if (IsWindow(part)) {
+            RemoveWindowSubclass(part, SubclassProc, 1);
+            RemovePropW(part, kPeerProp);
+        }
+    if (!hwnd_) return;
+    // Children whose controls outlive this one wait in the parking window.
+    for (HWND child = GetWindow(hwnd_, GW_CHILD); child;) {
+        HWND next = GetWindow(child, GW_HWNDNEXT);
+        if (WinPeer* p = Of(child); p && p->hwnd_ == child && p->parent_ == this) {
+            ::SetParent(child, Parking());
+            p->parent_ = nullptr;
+        }
+        child = next;
+    }
+    RemoveWindowSubclass(hwnd_, SubclassProc, 1);
+    RemovePropW(hwnd_, kPeerProp);
+    DestroyWindow(hwnd_);
+}
+
+WinPeer* WinPeer::Of(HWND hwnd) { return hwnd ? static_cast<WinPeer*>(GetPropW(hwnd, kPeerProp)) : nullptr; }
+
+void WinPeer::Adopt(HWND part)
+{
+    parts_.push_back(part);
+    SetPropW(part, kPeerProp, this);
+    SetWindowSubclass(part, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void WinPeer::SetParent(ControlPeer* parent)
+{
+    static unsigned sequence = 0;
+    parent_ = static_cast<WinPeer*>(parent);
+    seq_ = ++sequence;
+    ::SetParent(hwnd_, parent_ ? parent_->ContainerHwnd() : Parking());
+    // The later control lies above the earlier ones, as in the designer.
+    SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void WinPeer::SetBounds(int l, int t, int w, int h)
+{
+    SetWindowPos(hwnd_, nullptr, l, t, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WinPeer::SetVisible(bool v) { ::ShowWindow(hwnd_, v ? SW_SHOWNA : SW_HIDE); }
+void WinPeer::SetEnabled(bool e) { EnableWindow(hwnd_, e); }
+
+std::string WinPeer::SetText(const std::string& text)
+{
+    const Writing w(writing_);
+    WriteText(W(text));
+    return text;
+}
+
+std::string WinPeer::GetText() { return U(ReadText()); }
+
+void WinPeer::SetFont(const TFont& f)
+{
+    font_ = f;
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(f)), TRUE);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void WinPeer::SetColor(TColor color)
+{
+    color_ = color;
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+FormPeer* WinPeer::Form() const
+{
+    return dynamic_cast<FormPeer*>(Of(GetAncestor(hwnd_, GA_ROOT)));
+}
+
+void WinPeer::SetFocus()
+{
+    FormPeer* form = Form();
+    if (form) form->FocusControl(FocusHwnd());
+}
+
+bool WinPeer::Focused() const
+{
+    HWND f = GetFocus();
+    return f && (f == FocusHwnd() || f == hwnd_);
+}
+
+bool WinPeer::HoldsFocus() const
+{
+    FormPeer* form = Form();
+    HWND f = form ? form->FocusedHwnd() : nullptr;
+    return f && (f == hwnd_ || IsChild(hwnd_, f));
+}
+
+void WinPeer::TextExtent(const std::string& text, int& width, int& height)
+{
+    MeasureText(FontOf(font_), W(text), width, height);
+}
+
+TColor WinPeer::ParentBackground() const { return parent_ ? parent_->Background() : clBtnFace; }
+
+void WinPeer::Erase(HDC dc) const
+{
+    RECT r;
+    GetClientRect(hwnd_, &r);
+    FillRect(dc, &r, BrushOf(color_));
+}
+
+bool WinPeer::Reflect(UINT msg, WPARAM wp, LPARAM, LRESULT& result)
+{
+    switch (msg) {
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN: {
+        HDC dc = reinterpret_cast<HDC>(wp);
+        SetTextColor(dc, ToColorRef(font_.Color));
+        SetBkColor(dc, ToColorRef(color_));
+        result = reinterpret_cast<LRESULT>(BrushOf(color_));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool WinPeer::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
+{
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        // Every control swallows the mouse moves over it, so the window's
+        // own handler sees only its bare surface.
+        control_->UserMouseMove(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
+        return false;
+    case WM_SETCURSOR:
+        if (cursor_ == TCursor::crDefault || LOWORD(lp) != HTCLIENT) return false;
+        ::SetCursor(LoadCursorW(nullptr, cursor_ == TCursor::crHSplit ? IDC_SIZEWE : IDC_ARROW));
+        result = TRUE;
+        return true;
+    case WM_SETFOCUS:
+        // The focus a hover twin would take stays with its face.
+        if (proxy_ && proxy_->hwnd_) {
+            ::SetFocus(proxy_->FocusHwnd());
+            result = 0;
+            return true;
+        }
+        FocusMoved(hwnd_);
+        return false;
+    default: return ReflectToChild(msg, wp, lp, result);
+    }
+}
+
+bool WinPeer::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
+{
+    HWND child = nullptr;
+    switch (msg) {
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN: child = reinterpret_cast<HWND>(lp); break;
+    case WM_NOTIFY: child = reinterpret_cast<const NMHDR*>(lp)->hwndFrom; break;
+    case WM_DRAWITEM: child = reinterpret_cast<const DRAWITEMSTRUCT*>(lp)->hwndItem; break;
+    default: return false;
+    }
+    WinPeer* p = Of(child);
+    return p && p->Reflect(msg, wp, lp, result);
+}
+
+LRESULT CALLBACK WinPeer::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data)
+{
+    auto* self = reinterpret_cast<WinPeer*>(data);
+    if (msg == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, SubclassProc, 1);
+        RemovePropW(hwnd, kPeerProp);
+        if (self->hwnd_ == hwnd) self->hwnd_ = nullptr;
+        return DefSubclassProc(hwnd, msg, wp, lp);
+    }
+    LRESULT result = 0;
+    bool done = false;
+    Safe([&] { done = self->Handle(msg, wp, lp, result); });
+    if (done) return result;
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+} // namespace vcl::win32
