@@ -12,6 +12,7 @@ import json
 import os
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
@@ -103,15 +104,21 @@ class WineDisplay(harness.Display):
         super().close()
         # The prefix's server and its desktop process go with the display
         # they drew on; the next display starts them afresh.
-        subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True, timeout=DEADLINE)
-        subprocess.run(["wineserver", "-w"], env=self.env, capture_output=True, timeout=DEADLINE)
+        for flag in ("-k", "-w"):
+            subprocess.run(["wineserver", flag], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=DEADLINE)
 
     def wininfo(self, *args):
-        r = subprocess.run([self.wine_run, self.wininfo_exe, *args], env=self.env, capture_output=True,
-                           timeout=DEADLINE)
+        # Output through a file, not a pipe: Wine's server and desktop
+        # process, when this call starts them, keep a pipe open for good.
+        with tempfile.TemporaryFile() as out:
+            r = subprocess.run([self.wine_run, self.wininfo_exe, *args], env=self.env, stdout=out,
+                               stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=DEADLINE)
+            out.seek(0)
+            text = out.read().decode()
         if r.returncode not in (0, 1):
-            raise E2EError(f"wininfo {' '.join(args)} failed ({r.returncode}): {r.stderr.decode(errors='replace')}")
-        return [json.loads(line) for line in r.stdout.decode().splitlines() if line.startswith("{")]
+            raise E2EError(f"wininfo {' '.join(args)} failed ({r.returncode})")
+        return [json.loads(line) for line in text.splitlines() if line.startswith("{")]
 
     def find_window(self, title, deadline=DEADLINE):
         """The shown window titled `title`, found on the Windows side and then
@@ -163,8 +170,17 @@ def wait_focus(window, what, deadline=DEADLINE):
 harness.wait_focus = wait_focus
 
 
+def prepare_prefix():
+    """Makes the prefix, once, before any display: a new one takes Wine a
+    minute or more on a loaded machine."""
+    env = dict(os.environ, WINEPREFIX=_env("E2E_WINEPREFIX"))
+    env.pop("DISPLAY", None)
+    subprocess.run([_env("E2E_WINE_RUN"), "--prepare"], env=env, check=True, timeout=900)
+
+
 def run_scenarios(*scenarios):
     """As harness.run_scenarios, on Wine displays with no window manager."""
+    prepare_prefix()
     passed = failed = 0
     for scenario in scenarios:
         name = f"{scenario.__name__}[wine]"

@@ -55,6 +55,15 @@ std::wstring TextOf(HWND h)
     return text;
 }
 
+// A top-level window's title as the system keeps it: no message to the
+// program, so a busy program cannot hold us up.
+std::wstring TitleOf(HWND h)
+{
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 std::string ClassOf(HWND h)
 {
     wchar_t name[256] = {};
@@ -78,7 +87,7 @@ void PrintTop(HWND h)
     OffsetRect(&client, origin.x, origin.y);
     std::printf("{\"hwnd\":%llu,\"title\":%s,\"class\":%s,\"outer\":%s,\"client\":%s,\"visible\":%s,"
                 "\"enabled\":%s,\"active\":%s}\n",
-                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(h)), Json(Utf8(TextOf(h))).c_str(),
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(h)), Json(Utf8(TitleOf(h))).c_str(),
                 Json(ClassOf(h)).c_str(), Rect(outer).c_str(), Rect(client).c_str(),
                 IsWindowVisible(h) ? "true" : "false", IsWindowEnabled(h) ? "true" : "false",
                 GetForegroundWindow() == h ? "true" : "false");
@@ -93,7 +102,7 @@ struct Search {
 BOOL CALLBACK Top(HWND h, LPARAM p)
 {
     auto* s = reinterpret_cast<Search*>(p);
-    if (s->all ? IsWindowVisible(h) && GetWindowTextLengthW(h) > 0 : TextOf(h) == s->title) s->found.push_back(h);
+    if (s->all ? IsWindowVisible(h) && GetWindowTextLengthW(h) > 0 : TitleOf(h) == s->title) s->found.push_back(h);
     return TRUE;
 }
 

@@ -1,0 +1,39 @@
+"""zelmora.exe under Wine: the main window's place and size, a Cyrillic text
+stored, stepped away from and called back, the confirmation dialog, the task
+book by action number, and playback at the pace the sliders set. Apart from
+the place, these are the Linux scenarios."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import wine_harness  # noqa: E402  (first: the Linux scenarios wait its way)
+from wine_harness import check  # noqa: E402
+import test_dialog  # noqa: E402
+import test_main_window as linux  # noqa: E402
+import test_settings  # noqa: E402
+import test_taskbook  # noqa: E402
+
+
+def opens_at_its_designed_place(display):
+    _, window = linux.open_main_window(display)
+    info = window.info()
+    check(tuple(info["outer"][:2]) == linux.DESIGNED_LEFT_TOP,
+          f"outer frame at {info['outer'][:2]}, designed at {linux.DESIGNED_LEFT_TOP}")
+    check(tuple(info["client"][2:]) == linux.CLIENT_SIZE,
+          f"client area {info['client'][2:]}, designed {linux.CLIENT_SIZE}")
+    check(window.frame() == tuple(info["outer"]), f"X frame {window.frame()}, Windows {info['outer']}")
+
+
+if __name__ == "__main__":
+    wine_harness.run_scenarios(
+        opens_at_its_designed_place,
+        linux.stores_steps_and_recalls_a_cyrillic_text_then_exits,
+        test_dialog.esc_keeps_the_cells_and_ok_empties_them,
+        test_dialog.enter_at_the_first_showing_answers_ok,
+        test_taskbook.action_10_steps_to_the_next_cell_and_the_box_goes_back_to_0,
+        test_taskbook.a_letter_brings_up_the_conversion_error_and_stays_in_the_box,
+        test_taskbook.action_60_ends_the_program_with_0,
+        test_settings.lower_slider_ahead_steps_forwards_until_stop,
+        test_settings.upper_slider_dragged_ahead_steps_backwards_until_stop,
+    )
