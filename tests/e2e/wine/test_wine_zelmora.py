@@ -1,6 +1,7 @@
 """zelmora.exe under Wine: the main window's place and size, a Cyrillic text
 stored, stepped away from and called back, the confirmation dialog, the task
-book by action number, and playback at the pace the sliders set. Apart from
+book by action number, the off-screen window at 2000,2000 taking the
+keyboard, and playback at the pace the sliders set. Apart from
 the place, these are the Linux scenarios."""
 
 import os
@@ -13,6 +14,7 @@ import test_dialog  # noqa: E402
 import test_main_window as linux  # noqa: E402
 import test_settings  # noqa: E402
 import test_taskbook  # noqa: E402
+import test_windows  # noqa: E402
 
 
 def opens_at_its_designed_place(display):
@@ -29,6 +31,7 @@ if __name__ == "__main__":
     wine_harness.run_scenarios(
         opens_at_its_designed_place,
         linux.stores_steps_and_recalls_a_cyrillic_text_then_exits,
+        test_windows.the_off_screen_window_stays_off_the_screen_and_takes_the_keyboard,
         test_dialog.esc_keeps_the_cells_and_ok_empties_them,
         test_dialog.enter_at_the_first_showing_answers_ok,
         test_taskbook.action_10_steps_to_the_next_cell_and_the_box_goes_back_to_0,

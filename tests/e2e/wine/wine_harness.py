@@ -121,13 +121,15 @@ class WineDisplay(harness.Display):
         return [json.loads(line) for line in text.splitlines() if line.startswith("{")]
 
     def find_window(self, title, deadline=DEADLINE):
-        """The shown window titled `title`, found on the Windows side and then
-        among the X windows by its place (Wine's X title is in the locale's
-        encoding, which xdotool does not read)."""
+        """The shown window titled `title`."""
         def shown():
             return next((w for w in self.wininfo("window", title) if w["visible"]), None)
-        info = wait_until(shown, f"a window titled {title!r}", deadline)
+        return self.window_of(wait_until(shown, f"a window titled {title!r}", deadline), deadline)
 
+    def window_of(self, info, deadline=DEADLINE):
+        """The X window of a window wininfo told of, found by its place:
+        Wine's X title is in the locale's encoding, which xdotool does not
+        read."""
         def x_window():
             r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=self.env,
                                capture_output=True)
@@ -139,8 +141,8 @@ class WineDisplay(harness.Display):
                 except E2EError:
                     continue
             return None
-        wid = wait_until(x_window, f"the X window of {title!r} at {info['outer']}", deadline)
-        return WineWindow(self, wid, title, info)
+        wid = wait_until(x_window, f"the X window of {info['title']!r} at {info['outer']}", deadline)
+        return WineWindow(self, wid, info["title"], info)
 
     def window_titles(self):
         return [w["title"] for w in self.wininfo("list")]
@@ -166,8 +168,16 @@ def wait_focus(window, what, deadline=DEADLINE):
     wait_until(lambda: window.info()["active"], what, deadline)
 
 
+def wait_focus_titled(display, title, what):
+    """The window titled `title` once Windows says it is the active one."""
+    def active():
+        return next((w for w in display.wininfo("window", title) if w["visible"] and w["active"]), None)
+    return display.window_of(wait_until(active, what, DEADLINE))
+
+
 # The Linux scenarios, imported after this module, wait this way.
 harness.wait_focus = wait_focus
+harness.wait_focus_titled = wait_focus_titled
 
 
 def prepare_prefix():
