@@ -10,9 +10,10 @@ exactly: Wine draws the frame itself, inside the X window.
 
 import json
 import os
+import select
 import subprocess
 import sys
-import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
@@ -91,6 +92,8 @@ class WineDisplay(harness.Display):
             "LANG": "ru_RU.UTF-8",
         })
         self.input_env = self.env
+        self._wininfo = None
+        self._wininfo_out = b""
 
     def start(self, program, *args):
         if not os.path.isfile(program):
@@ -109,16 +112,38 @@ class WineDisplay(harness.Display):
                            stderr=subprocess.DEVNULL, timeout=DEADLINE)
 
     def wininfo(self, *args):
-        # Output through a file, not a pipe: Wine's server and desktop
-        # process, when this call starts them, keep a pipe open for good.
-        with tempfile.TemporaryFile() as out:
-            r = subprocess.run([self.wine_run, self.wininfo_exe, *args], env=self.env, stdout=out,
-                               stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=DEADLINE)
-            out.seek(0)
-            text = out.read().decode()
-        if r.returncode not in (0, 1):
-            raise E2EError(f"wininfo {' '.join(args)} failed ({r.returncode})")
-        return [json.loads(line) for line in text.splitlines() if line.startswith("{")]
+        """wininfo's answer to one request, as a list of its JSON lines.
+        One wininfo process answers them all: starting one per request
+        takes Wine longer than some scenarios' steps last. An answer is read
+        up to its end line, never to the end of the output: Wine's server and
+        desktop process, when wininfo starts them, keep the pipe open."""
+        if self._wininfo is None or self._wininfo.poll() is not None:
+            self._wininfo = subprocess.Popen([self.wine_run, self.wininfo_exe, "serve"], env=self.env,
+                                             stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                             stderr=subprocess.DEVNULL, start_new_session=True)
+            self._procs.append(self._wininfo)
+            self._wininfo_out = b""
+        # Each argument as the hex digits of its UTF-8: any text fits on the line.
+        request = " ".join(a.encode().hex() or "-" for a in args) + "\n"
+        self._wininfo.stdin.write(request.encode())
+        self._wininfo.stdin.flush()
+        end = time.monotonic() + DEADLINE
+        while b"\n.\n" not in self._wininfo_out.replace(b"\r\n", b"\n"):
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([self._wininfo.stdout], [], [], left)[0]:
+                raise E2EError(f"wininfo did not answer {' '.join(args)}")
+            chunk = os.read(self._wininfo.stdout.fileno(), 65536)
+            if not chunk:
+                raise E2EError(f"wininfo ended on {' '.join(args)}")
+            self._wininfo_out += chunk
+        text = self._wininfo_out.replace(b"\r\n", b"\n").decode()
+        answer, _, rest = text.partition("\n.\n")
+        self._wininfo_out = rest.encode()
+        lines = [json.loads(line) for line in answer.splitlines() if line.startswith("{")]
+        status = lines.pop()["status"]
+        if status not in (0, 1):
+            raise E2EError(f"wininfo {' '.join(args)} failed ({status})")
+        return lines
 
     def find_window(self, title, deadline=DEADLINE):
         """The shown window titled `title`."""
@@ -146,6 +171,24 @@ class WineDisplay(harness.Display):
 
     def window_titles(self):
         return [w["title"] for w in self.wininfo("list")]
+
+    def set_clipboard(self, text):
+        """Puts text on the clipboard from the Windows side, as another
+        Windows program would, where clipboard() reads it. Put there by an X
+        program, Wine takes it in a moment later and owns it for the Windows
+        programs, and then at times misses that one of them took the
+        clipboard after it: X goes on with the X program's text for good."""
+        wait_until(lambda: self.wininfo("setclipboard", text), "the clipboard to take the text")
+
+    def clipboard(self):
+        """The clipboard's text as the Windows programs see it, or None while
+        another program holds it open. Read on the Windows side: Wine's
+        bridge to the X clipboard hands a rich-text box's copy on with a NUL
+        and a stray character after the text (Wine's own WordPad's too), and
+        right after a copy it at times fails the UTF-8 form, so that xclip
+        falls back to Latin-1 and reads question marks for Cyrillic."""
+        answer = self.wininfo("clipboard")
+        return answer[0]["text"] if answer else None
 
     def type(self, text):
         """Types ASCII with keys; anything else is pasted: xdotool's rebound
