@@ -10,6 +10,7 @@ exactly: Wine draws the frame itself, inside the X window.
 
 import json
 import os
+import re
 import select
 import subprocess
 import sys
@@ -75,6 +76,18 @@ class WineWindow(harness.Window):
 
     def children(self):
         return self.display.wininfo("children", self.title)
+
+    def is_viewable(self):
+        """Shown, as Windows has it, and mapped on X; a window wholly off the
+        screen has no mapped X window under Wine, only the Windows side's
+        word."""
+        try:
+            info = self.info()
+        except E2EError:
+            return False
+        if not info["visible"]:
+            return False
+        return self.display.off_screen(info["outer"]) or super().is_viewable()
 
 
 class WineDisplay(harness.Display):
@@ -154,10 +167,14 @@ class WineDisplay(harness.Display):
     def window_of(self, info, deadline=DEADLINE):
         """The X window of a window wininfo told of, found by its place:
         Wine's X title is in the locale's encoding, which xdotool does not
-        read."""
+        read. Wine maps no X window for a window wholly off the screen, so
+        that one is looked for among the unmapped ones too."""
+        search = ["xdotool", "search", "--name", "."]
+        if not self.off_screen(info["outer"]):
+            search.insert(2, "--onlyvisible")
+
         def x_window():
-            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=self.env,
-                               capture_output=True)
+            r = subprocess.run(search, env=self.env, capture_output=True)
             for wid in r.stdout.decode().split():
                 w = harness.Window(self, wid)
                 try:
@@ -168,6 +185,12 @@ class WineDisplay(harness.Display):
             return None
         wid = wait_until(x_window, f"the X window of {info['title']!r} at {info['outer']}", deadline)
         return WineWindow(self, wid, info["title"], info)
+
+    def off_screen(self, rect):
+        """Whether the rectangle (x, y, width, height) lies wholly off the
+        screen."""
+        x, y, w, h = rect
+        return x >= self.size[0] or y >= self.size[1] or x + max(w, 1) <= 0 or y + max(h, 1) <= 0
 
     def window_titles(self):
         return [w["title"] for w in self.wininfo("list")]
@@ -218,9 +241,37 @@ def wait_focus_titled(display, title, what):
     return display.window_of(wait_until(active, what, DEADLINE))
 
 
-# The Linux scenarios, imported after this module, wait this way.
+_x_new_window = harness.new_window
+
+
+def new_window(display, wm_class, known, what):
+    """The program's one new shown window, as on Linux, with its Windows
+    geometry. Wine names a program's X windows' class after its file
+    (zelmora.exe), and keys go to the window Windows has active, so the
+    window is known on both sides."""
+    if not isinstance(display, WineDisplay):
+        return _x_new_window(display, wm_class, known, what)
+
+    def probe():
+        fresh = [w for w in harness.program_windows(display, re.escape(wm_class + ".exe")) if w not in known]
+        if len(fresh) != 1:
+            return None
+        try:
+            where = harness.Window(display, fresh[0]).geometry()
+        except E2EError:
+            return None
+        # Shown windows, the untitled ones (the dialog) too.
+        shown = display.wininfo("list") + [w for w in display.wininfo("window", "") if w["visible"]]
+        info = next((w for w in shown if tuple(w["outer"]) == where), None)
+        return info and WineWindow(display, fresh[0], info["title"], info)
+    return wait_until(probe, what)
+
+
+# The Linux scenarios, imported after this module, wait and find windows
+# this way.
 harness.wait_focus = wait_focus
 harness.wait_focus_titled = wait_focus_titled
+harness.new_window = new_window
 
 
 def prepare_prefix():
