@@ -25,6 +25,17 @@ public:
         return GetText();
     }
     void SelectText(int start, int length) override { SendMessageW(hwnd_, EM_SETSEL, WPARAM(start), LPARAM(start + length)); }
+    bool Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override
+    {
+        // Ctrl+A selects the whole text, as in the rich-text box; the
+        // system's plain edit box leaves that key out.
+        if (msg == WM_CHAR && wp == 0x01) {
+            SendMessageW(hwnd_, EM_SETSEL, 0, -1);
+            result = 0;
+            return true;
+        }
+        return WinPeer::Handle(msg, wp, lp, result);
+    }
     bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override
     {
         if (msg == WM_COMMAND && HIWORD(wp) == EN_CHANGE) {

@@ -208,6 +208,9 @@ public:
         const Writing w(writing_);
         SendMessageW(hwnd_, TBM_SETRANGEMIN, FALSE, min);
         SendMessageW(hwnd_, TBM_SETRANGEMAX, TRUE, max);
+        // A new range sets the page to a fifth of it: a click beside the
+        // handle moves it one position still.
+        SendMessageW(hwnd_, TBM_SETPAGESIZE, 0, 1);
         last_ = int(SendMessageW(hwnd_, TBM_GETPOS, 0, 0));
     }
     void SetPosition(int p) override

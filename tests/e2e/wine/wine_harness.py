@@ -10,9 +10,11 @@ exactly: Wine draws the frame itself, inside the X window.
 
 import json
 import os
+import re
+import select
 import subprocess
 import sys
-import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
@@ -75,6 +77,18 @@ class WineWindow(harness.Window):
     def children(self):
         return self.display.wininfo("children", self.title)
 
+    def is_viewable(self):
+        """Shown, as Windows has it, and mapped on X; a window wholly off the
+        screen has no mapped X window under Wine, only the Windows side's
+        word."""
+        try:
+            info = self.info()
+        except E2EError:
+            return False
+        if not info["visible"]:
+            return False
+        return self.display.off_screen(info["outer"]) or super().is_viewable()
+
 
 class WineDisplay(harness.Display):
     def __init__(self, **kw):
@@ -91,6 +105,8 @@ class WineDisplay(harness.Display):
             "LANG": "ru_RU.UTF-8",
         })
         self.input_env = self.env
+        self._wininfo = None
+        self._wininfo_out = b""
 
     def start(self, program, *args):
         if not os.path.isfile(program):
@@ -109,16 +125,38 @@ class WineDisplay(harness.Display):
                            stderr=subprocess.DEVNULL, timeout=DEADLINE)
 
     def wininfo(self, *args):
-        # Output through a file, not a pipe: Wine's server and desktop
-        # process, when this call starts them, keep a pipe open for good.
-        with tempfile.TemporaryFile() as out:
-            r = subprocess.run([self.wine_run, self.wininfo_exe, *args], env=self.env, stdout=out,
-                               stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=DEADLINE)
-            out.seek(0)
-            text = out.read().decode()
-        if r.returncode not in (0, 1):
-            raise E2EError(f"wininfo {' '.join(args)} failed ({r.returncode})")
-        return [json.loads(line) for line in text.splitlines() if line.startswith("{")]
+        """wininfo's answer to one request, as a list of its JSON lines.
+        One wininfo process answers them all: starting one per request
+        takes Wine longer than some scenarios' steps last. An answer is read
+        up to its end line, never to the end of the output: Wine's server and
+        desktop process, when wininfo starts them, keep the pipe open."""
+        if self._wininfo is None or self._wininfo.poll() is not None:
+            self._wininfo = subprocess.Popen([self.wine_run, self.wininfo_exe, "serve"], env=self.env,
+                                             stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                             stderr=subprocess.DEVNULL, start_new_session=True)
+            self._procs.append(self._wininfo)
+            self._wininfo_out = b""
+        # Each argument as the hex digits of its UTF-8: any text fits on the line.
+        request = " ".join(a.encode().hex() or "-" for a in args) + "\n"
+        self._wininfo.stdin.write(request.encode())
+        self._wininfo.stdin.flush()
+        end = time.monotonic() + DEADLINE
+        while b"\n.\n" not in self._wininfo_out.replace(b"\r\n", b"\n"):
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([self._wininfo.stdout], [], [], left)[0]:
+                raise E2EError(f"wininfo did not answer {' '.join(args)}")
+            chunk = os.read(self._wininfo.stdout.fileno(), 65536)
+            if not chunk:
+                raise E2EError(f"wininfo ended on {' '.join(args)}")
+            self._wininfo_out += chunk
+        text = self._wininfo_out.replace(b"\r\n", b"\n").decode()
+        answer, _, rest = text.partition("\n.\n")
+        self._wininfo_out = rest.encode()
+        lines = [json.loads(line) for line in answer.splitlines() if line.startswith("{")]
+        status = lines.pop()["status"]
+        if status not in (0, 1):
+            raise E2EError(f"wininfo {' '.join(args)} failed ({status})")
+        return lines
 
     def find_window(self, title, deadline=DEADLINE):
         """The shown window titled `title`."""
@@ -129,10 +167,14 @@ class WineDisplay(harness.Display):
     def window_of(self, info, deadline=DEADLINE):
         """The X window of a window wininfo told of, found by its place:
         Wine's X title is in the locale's encoding, which xdotool does not
-        read."""
+        read. Wine maps no X window for a window wholly off the screen, so
+        that one is looked for among the unmapped ones too."""
+        search = ["xdotool", "search", "--name", "."]
+        if not self.off_screen(info["outer"]):
+            search.insert(2, "--onlyvisible")
+
         def x_window():
-            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=self.env,
-                               capture_output=True)
+            r = subprocess.run(search, env=self.env, capture_output=True)
             for wid in r.stdout.decode().split():
                 w = harness.Window(self, wid)
                 try:
@@ -144,8 +186,32 @@ class WineDisplay(harness.Display):
         wid = wait_until(x_window, f"the X window of {info['title']!r} at {info['outer']}", deadline)
         return WineWindow(self, wid, info["title"], info)
 
+    def off_screen(self, rect):
+        """Whether the rectangle (x, y, width, height) lies wholly off the
+        screen."""
+        x, y, w, h = rect
+        return x >= self.size[0] or y >= self.size[1] or x + max(w, 1) <= 0 or y + max(h, 1) <= 0
+
     def window_titles(self):
         return [w["title"] for w in self.wininfo("list")]
+
+    def set_clipboard(self, text):
+        """Puts text on the clipboard from the Windows side, as another
+        Windows program would, where clipboard() reads it. Put there by an X
+        program, Wine takes it in a moment later and owns it for the Windows
+        programs, and then at times misses that one of them took the
+        clipboard after it: X goes on with the X program's text for good."""
+        wait_until(lambda: self.wininfo("setclipboard", text), "the clipboard to take the text")
+
+    def clipboard(self):
+        """The clipboard's text as the Windows programs see it, or None while
+        another program holds it open. Read on the Windows side: Wine's
+        bridge to the X clipboard hands a rich-text box's copy on with a NUL
+        and a stray character after the text (Wine's own WordPad's too), and
+        right after a copy it at times fails the UTF-8 form, so that xclip
+        falls back to Latin-1 and reads question marks for Cyrillic."""
+        answer = self.wininfo("clipboard")
+        return answer[0]["text"] if answer else None
 
     def type(self, text):
         """Types ASCII with keys; anything else is pasted: xdotool's rebound
@@ -175,9 +241,37 @@ def wait_focus_titled(display, title, what):
     return display.window_of(wait_until(active, what, DEADLINE))
 
 
-# The Linux scenarios, imported after this module, wait this way.
+_x_new_window = harness.new_window
+
+
+def new_window(display, wm_class, known, what):
+    """The program's one new shown window, as on Linux, with its Windows
+    geometry. Wine names a program's X windows' class after its file
+    (zelmora.exe), and keys go to the window Windows has active, so the
+    window is known on both sides."""
+    if not isinstance(display, WineDisplay):
+        return _x_new_window(display, wm_class, known, what)
+
+    def probe():
+        fresh = [w for w in harness.program_windows(display, re.escape(wm_class + ".exe")) if w not in known]
+        if len(fresh) != 1:
+            return None
+        try:
+            where = harness.Window(display, fresh[0]).geometry()
+        except E2EError:
+            return None
+        # Shown windows, the untitled ones (the dialog) too.
+        shown = display.wininfo("list") + [w for w in display.wininfo("window", "") if w["visible"]]
+        info = next((w for w in shown if tuple(w["outer"]) == where), None)
+        return info and WineWindow(display, fresh[0], info["title"], info)
+    return wait_until(probe, what)
+
+
+# The Linux scenarios, imported after this module, wait and find windows
+# this way.
 harness.wait_focus = wait_focus
 harness.wait_focus_titled = wait_focus_titled
+harness.new_window = new_window
 
 
 def prepare_prefix():

@@ -6,8 +6,12 @@
 //   wininfo list                 every shown top-level window
 //   wininfo window TITLE         top-level windows titled TITLE (shown or not)
 //   wininfo children TITLE       the controls inside the first of them
+//   wininfo clipboard            the clipboard's text as Windows programs see it
+//   wininfo setclipboard TEXT    puts TEXT on the clipboard, as a Windows program
+//   wininfo serve                the same requests, one a line on stdin (see Serve)
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -129,20 +133,19 @@ BOOL CALLBACK Child(HWND h, LPARAM p)
     return TRUE;
 }
 
-} // namespace
-
-// Wide arguments: a title in any script reaches us whatever the code page.
-int wmain(int argc, wchar_t** argv)
+// One request: the verb and its arguments. 0 when done, 1 when there was
+// nothing to do it on (the caller may ask again), 2 for a wrong request.
+int Run(const std::vector<std::wstring>& args)
 {
-    const std::wstring verb = argc > 1 ? argv[1] : L"";
-    if (verb == L"list" && argc == 2) {
+    const std::wstring verb = args.empty() ? L"" : args[0];
+    if (verb == L"list" && args.size() == 1) {
         Search s{L"", true, {}};
         EnumWindows(Top, reinterpret_cast<LPARAM>(&s));
         for (HWND h : s.found) PrintTop(h);
         return 0;
     }
-    if ((verb == L"window" || verb == L"children") && argc == 3) {
-        Search s{argv[2], false, {}};
+    if ((verb == L"window" || verb == L"children") && args.size() == 2) {
+        Search s{args[1], false, {}};
         EnumWindows(Top, reinterpret_cast<LPARAM>(&s));
         if (verb == L"window") {
             for (HWND h : s.found) PrintTop(h);
@@ -151,6 +154,94 @@ int wmain(int argc, wchar_t** argv)
         }
         return s.found.empty() ? 1 : 0;
     }
-    std::fprintf(stderr, "usage: wininfo list | window TITLE | children TITLE\n");
+    if (verb == L"clipboard" && args.size() == 1) {
+        if (!OpenClipboard(nullptr)) return 1;
+        std::wstring text;
+        if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+                text = p;
+                GlobalUnlock(h);
+            }
+        }
+        CloseClipboard();
+        std::printf("{\"text\":%s}\n", Json(Utf8(text)).c_str());
+        return 0;
+    }
+    if (verb == L"setclipboard" && args.size() == 2) {
+        // Lines end in CR LF on the clipboard.
+        std::wstring text;
+        for (std::size_t i = 0; i < args[1].size(); ++i) {
+            if (args[1][i] == L'\n' && (i == 0 || args[1][i - 1] != L'\r')) text += L'\r';
+            text += args[1][i];
+        }
+        // The data needs an owner. Another program may hold the clipboard
+        // open a moment: the caller asks again.
+        HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        bool set = false;
+        if (OpenClipboard(owner)) {
+            EmptyClipboard();
+            HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+            if (auto* p = static_cast<wchar_t*>(h ? GlobalLock(h) : nullptr)) {
+                std::copy(text.c_str(), text.c_str() + text.size() + 1, p);
+                GlobalUnlock(h);
+                set = SetClipboardData(CF_UNICODETEXT, h) != nullptr;
+            }
+            CloseClipboard();
+        }
+        if (owner) DestroyWindow(owner);
+        if (set) std::printf("{\"set\":true}\n");
+        return set ? 0 : 1;
+    }
     return 2;
+}
+
+std::wstring Wide(const std::string& s)
+{
+    if (s.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+// Requests one a line: the verb and its arguments, each as the hex digits
+// of its UTF-8 ("-" for an empty one), parted by spaces, so that any text
+// fits on the line. Each answer ends with its status and a line ".". A
+// process started once answers at once, where starting one per request
+// takes Wine a while.
+int Serve()
+{
+    const auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    std::vector<std::wstring> args;
+    std::string arg;
+    for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+        if (c == ' ' || c == '\n') {
+            args.push_back(Wide(arg));
+            arg.clear();
+            if (c == ' ') continue;
+            std::printf("{\"status\":%d}\n.\n", Run(args));
+            std::fflush(stdout);
+            args.clear();
+        } else if (c == '-') {
+            continue;
+        } else {
+            const int next = std::getchar();
+            if (next == EOF) break;
+            arg += static_cast<char>(digit(static_cast<char>(c)) * 16 + digit(static_cast<char>(next)));
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+// Wide arguments: a title in any script reaches us whatever the code page.
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc == 2 && std::wstring(argv[1]) == L"serve") return Serve();
+    const int status = Run(std::vector<std::wstring>(argv + 1, argv + argc));
+    if (status == 2)
+        std::fprintf(stderr, "usage: wininfo list | window TITLE | children TITLE | clipboard | setclipboard TEXT"
+                             " | serve\n");
+    return status;
 }
