@@ -24,7 +24,7 @@ public:
         SetWindowTextW(hwnd_, W(text).c_str());
         return GetText();
     }
-    void SelectText(int start, int length) override { SendMessageW(hwnd_, EM_SETSEL, WPARAM(start), LPARAM(start + length)); }
+    void SelectText(int start, int length) override { SendMessageW(hwnd_, EM_SETSEL, WPARAM(start), LPARAM(start) + LPARAM(length)); }
     bool Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override
     {
         // Ctrl+A selects the whole text, as in the rich-text box; the
@@ -93,7 +93,7 @@ public:
         cf.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_WEIGHT | CFM_COLOR | CFM_CHARSET;
         cf.dwEffects = f.Bold ? CFE_BOLD : 0;
         cf.wWeight = WORD(f.Bold ? FW_BOLD : FW_NORMAL);
-        cf.yHeight = LONG(f.Height * 15); // twips at 96 dots per inch
+        cf.yHeight = LONG(f.Height) * 15; // twips at 96 dots per inch
         cf.crTextColor = ToColorRef(f.Color);
         cf.bCharSet = DEFAULT_CHARSET;
         const std::wstring face = FaceOf(f);
