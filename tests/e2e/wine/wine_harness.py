@@ -116,6 +116,13 @@ class WineDisplay(harness.Display):
         self._procs.append(p)
         return p
 
+    def start_windows(self, path, *args):
+        """Starts a program by its Windows path (an installed one, a link)."""
+        p = subprocess.Popen([self.wine_run, path, *args], env=self.env, cwd=self._tmp.name,
+                             stdin=subprocess.DEVNULL, start_new_session=True)
+        self._procs.append(p)
+        return p
+
     def close(self):
         super().close()
         # The prefix's server and its desktop process go with the display
