@@ -25,7 +25,7 @@ public:
         SetWindowTextW(hwnd_, W(text).c_str());
         return GetText();
     }
-    void SelectText(int start, int length) override { SendMessageW(hwnd_, EM_SETSEL, WPARAM(start), LPARAM(start + length)); }
+    void SelectText(int start, int length) override { SendMessageW(hwnd_, EM_SETSEL, WPARAM(start), LPARAM(start) + LPARAM(length)); }
     bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override
     {
         if (msg == WM_COMMAND && HIWORD(wp) == EN_CHANGE) {

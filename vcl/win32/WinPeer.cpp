@@ -100,7 +100,7 @@ std::wstring FaceOf(const TFont& f)
     // system whose face of that name runs narrower or wider, or lacks the
     // Cyrillic letters (Wine's), draws in Arial instead, so that the texts
     // fit where they were designed to.
-    const std::wstring face = W(f.Name);
+    std::wstring face = W(f.Name);
     if (f.Name != "MS Sans Serif" || f.Height <= 0) return face;
     // Measured once per size, in both weights: a size drawn in one face
     // only, whichever the weight.
