@@ -116,8 +116,9 @@ def check_program(path, name):
     check(re.search(r"^1 24 /\* RT_MANIFEST \*/", resources, re.M), f"{name}: no manifest 1")
     manifest = manifest_of(resources)
     check("asInvoker" in manifest, f"{name}: its manifest does not ask for the user's rights")
-    # Until the windows are laid out for the monitor's scale, the system scales them.
-    check("<dpiAware" not in manifest, f"{name}: its manifest declares itself aware of the scale")
+    # The windows are laid out for each monitor's scale: the system must not enlarge them.
+    check(re.search(r"<dpiAwareness[^>]*>PerMonitorV2[,<]", manifest),
+          f"{name}: its manifest does not ask for per-monitor scaling (PerMonitorV2)")
     check("Common-Controls" not in manifest, f"{name}: its manifest asks for Common Controls 6")
     sections = run(OBJDUMP, "-h", str(path)).stdout
     check(".debug" not in sections, f"{name}: not stripped")

@@ -168,10 +168,10 @@ private:
         const double scale = ScaleOf(hwnd_);
         const std::wstring caption = Plain(text_);
         int tw = 0, th = 0;
-        HFONT font = FontOf(font_);
+        HFONT font = FontOf(Scaled(font_, scale));
         if (!caption.empty()) MeasureText(font, caption, tw, th);
         const int gw = glyph_.Empty() ? 0 : int(glyph_.Width * scale);
-        const int gap = gw && tw ? 4 : 0;
+        const int gap = gw && tw ? ToDevice(4, scale) : 0;
         const int total = gw + gap + tw;
         int x = int(inner.left) + (int(inner.right - inner.left) - total) / 2;
         if (gw) {

@@ -1,5 +1,6 @@
 // The text boxes: the one-line edit box and the rich-text box, kept in plain
 // text, which holds what the user puts in character for character.
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -88,15 +89,19 @@ public:
     void SetFont(const TFont& f) override
     {
         font_ = f;
+        hasFont_ = true;
         CHARFORMAT2W cf{};
         cf.cbSize = sizeof(cf);
         cf.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_WEIGHT | CFM_COLOR | CFM_CHARSET;
         cf.dwEffects = f.Bold ? CFE_BOLD : 0;
         cf.wWeight = WORD(f.Bold ? FW_BOLD : FW_NORMAL);
-        cf.yHeight = LONG(f.Height) * 15; // twips at 96 dots per inch
+        // Twips, which the box turns into pixels at the system's dots per
+        // inch: the designed height at the window's scale.
+        const TFont scaled = Scaled(f, Scale());
+        cf.yHeight = LONG(std::lround(scaled.Height * 1440.0 / SystemDpi()));
         cf.crTextColor = ToColorRef(f.Color);
         cf.bCharSet = DEFAULT_CHARSET;
-        const std::wstring face = FaceOf(f);
+        const std::wstring face = FaceOf(scaled);
         lstrcpynW(cf.szFaceName, face.c_str(), LF_FACESIZE);
         const Writing w(writing_);
         SendMessageW(hwnd_, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf));

@@ -3,6 +3,7 @@
 #include "FormPeer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vcl::win32 {
 
@@ -12,6 +13,17 @@ HWND MakeFormWindow()
 {
     return CreateWindowExW(0, FormClass(), L"", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 100,
                            100, nullptr, nullptr, Instance(), nullptr);
+}
+
+BOOL CALLBACK CollectPeer(HWND hwnd, LPARAM lp)
+{
+    auto* list = reinterpret_cast<std::vector<WinPeer*>*>(lp);
+    try {
+        if (WinPeer* p = WinPeer::Of(hwnd); p && p->Hwnd() == hwnd) list->push_back(p);
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
 }
 
 HWND MainWindow()
@@ -96,11 +108,21 @@ void FormPeer::ApplyStyle()
 void FormPeer::ApplySize()
 {
     if (width_ <= 0 && height_ <= 0) return;
-    int w = width_, h = height_;
+    const double s = Scale();
+    int w = ToDevice(width_, s), h = ToDevice(height_, s);
     if (!outer_) {
-        RECT r{0, 0, width_, height_};
-        AdjustWindowRectEx(&r, DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
-                           DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+        RECT r{0, 0, w, h};
+        const auto style = DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+        const auto ex = DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+        // The frame at the window's own scale, where the system knows one.
+        using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+        static const auto adjust = [] {
+            HMODULE user = GetModuleHandleW(L"user32.dll");
+            return user ? reinterpret_cast<AdjustForDpi>(
+                              reinterpret_cast<void*>(GetProcAddress(user, "AdjustWindowRectExForDpi")))
+                        : nullptr;
+        }();
+        if (!adjust || !adjust(&r, style, FALSE, ex, UINT(std::lround(s * 96)))) AdjustWindowRectEx(&r, style, FALSE, ex);
         w = int(r.right - r.left);
         h = int(r.bottom - r.top);
     }
@@ -125,15 +147,37 @@ void FormPeer::SetOuterSize(int w, int h)
 
 void FormPeer::MoveFrame(int l, int t)
 {
-    SetWindowPos(hwnd_, nullptr, l, t, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const double s = Scale();
+    moved_ = true;
+    movedTo_ = {l, t};
+    placedAt_ = {ToDevice(l, s), ToDevice(t, s)};
+    SetWindowPos(hwnd_, nullptr, placedAt_.x, placedAt_.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void FormPeer::FramePos(int& l, int& t) const
 {
     RECT r{};
     GetWindowRect(hwnd_, &r);
-    l = int(r.left);
-    t = int(r.top);
+    // Where it was put, it is where it was asked to be; elsewhere, the
+    // screen's place in designed pixels.
+    if (moved_ && r.left == placedAt_.x && r.top == placedAt_.y) {
+        l = int(movedTo_.x);
+        t = int(movedTo_.y);
+        return;
+    }
+    const double s = Scale();
+    l = int(std::lround(r.left / s));
+    t = int(std::lround(r.top / s));
+}
+
+void FormPeer::Rescale()
+{
+    scale_ = Scale();
+    ApplySize();
+    // The controls, each at its designed place at the new scale.
+    std::vector<WinPeer*> all;
+    EnumChildWindows(hwnd_, CollectPeer, reinterpret_cast<LPARAM>(&all));
+    for (WinPeer* p : all) p->Rescale();
 }
 
 void FormPeer::ShowWindow()
@@ -239,17 +283,6 @@ void FormPeer::AppendTabStops(const std::vector<ControlPeer*>& stops)
 
 namespace {
 
-BOOL CALLBACK CollectPeer(HWND hwnd, LPARAM lp)
-{
-    auto* list = reinterpret_cast<std::vector<WinPeer*>*>(lp);
-    try {
-        if (WinPeer* p = WinPeer::Of(hwnd); p && p->Hwnd() == hwnd) list->push_back(p);
-        return TRUE;
-    } catch (...) {
-        return FALSE;
-    }
-}
-
 bool Reachable(WinPeer* p)
 {
     HWND h = p->FocusHwnd();
@@ -319,6 +352,17 @@ bool FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
         result = 0;
         return true;
     case WM_SETFOCUS: FocusMoved(hwnd_); return false;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another scale: the place the system
+        // suggests, the designed sizes at the new scale.
+        const RECT* to = reinterpret_cast<const RECT*>(lp);
+        SetWindowPos(hwnd_, nullptr, to->left, to->top, to->right - to->left, to->bottom - to->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        moved_ = false;
+        Rescale();
+        result = 0;
+        return true;
+    }
     default: return WinPeer::Handle(msg, wp, lp, result);
     }
 }

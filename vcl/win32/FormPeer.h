@@ -33,6 +33,7 @@ public:
     void AppendTabStops(const std::vector<ControlPeer*>& stops) override;
 
     bool Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+    void Rescale() override;
 
     // The focus within this window: given at once while the window is
     // active, else when it next becomes active.
@@ -57,6 +58,9 @@ private:
     bool main_ = false;
     int width_ = 0, height_ = 0;
     bool outer_ = false;
+    // The designed place last asked for, and where it went on the screen.
+    bool moved_ = false;
+    POINT movedTo_{}, placedAt_{};
     bool ended_ = false;
     bool modal_ = false;
     HWND cameFrom_ = nullptr;

@@ -44,6 +44,12 @@ public:
         refit_ = true;
         Later();
     }
+    void Rescale() override
+    {
+        extents_.clear();
+        refit_ = true;
+        Later();
+    }
     // Measuring costs more than the rest of a tick: the few words a label
     // takes turns with are measured once per font.
     void TextExtent(const std::string& text, int& width, int& height) override
@@ -79,16 +85,22 @@ public:
             shown_ = text_;
             changed = true;
         }
-        if (!EqualRect(&placed_, &rect_)) {
-            SetWindowPos(hwnd_, nullptr, rect_.left, rect_.top, rect_.right - rect_.left, rect_.bottom - rect_.top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-            placed_ = rect_;
+        const double s = Scale();
+        if (s != scale_) {
+            scale_ = s;
+            changed = true;
+        }
+        const RECT r = ToDevice(int(rect_.left), int(rect_.top), int(rect_.right - rect_.left),
+                                int(rect_.bottom - rect_.top), s);
+        if (!EqualRect(&placed_, &r)) {
+            SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            placed_ = r;
             changed = true;
         }
         if (!changed) return;
         // A label of fixed size whose text the font makes too wide is
         // narrowed rather than cut.
-        HFONT fitted = FitText(font_, text_, int(rect_.right - rect_.left));
+        HFONT fitted = FitText(Scaled(font_, s), text_, int(r.right - r.left));
         if (fitted != applied_) {
             applied_ = fitted;
             SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(fitted), TRUE);
@@ -249,10 +261,10 @@ public:
     }
     HWND FocusHwnd() const override { return tabs_; }
     void SetTabStop(bool tabStop) override { tabStop_ = tabStop; }
-    void SetBounds(int l, int t, int w, int h) override
+    void Rescale() override
     {
-        WinPeer::SetBounds(l, t, w, h);
-        SetWindowPos(tabs_, nullptr, 0, 0, w, 22, SWP_NOZORDER | SWP_NOACTIVATE);
+        PanelPeer::Rescale();
+        if (hasTabs_) SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(Scaled(tabFont_, Scale()))), TRUE);
     }
     void SetTabs(const std::vector<std::string>& captions, const TFont& font) override
     {
@@ -266,7 +278,9 @@ public:
             item.pszText = text.data();
             SendMessageW(tabs_, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
         }
-        SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(font)), TRUE);
+        tabFont_ = font;
+        hasTabs_ = true;
+        SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(Scaled(font, Scale()))), TRUE);
         if (index >= 0) SendMessageW(tabs_, TCM_SETCURSEL, WPARAM(index), 0);
     }
     void SetPageIndex(int i) override
@@ -291,7 +305,7 @@ public:
             Erase(dc);
             RECT r;
             GetClientRect(hwnd_, &r);
-            r.top = 21;
+            r.top = ToDevice(kTabsHeight, Scale()) - 1;
             DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
             result = 1;
             return true;
@@ -299,8 +313,29 @@ public:
         return PanelPeer::Handle(msg, wp, lp, result);
     }
 
+protected:
+    void ApplyBounds() override
+    {
+        PanelPeer::ApplyBounds();
+        // The tabs' room around their captions, at the scale (the system's
+        // own is for 96 dots per inch).
+        if (scale_ != 1.0 || padded_) {
+            padded_ = true;
+            SendMessageW(tabs_, TCM_SETPADDING, 0, MAKELPARAM(ToDevice(6, scale_), ToDevice(3, scale_)));
+            SendMessageW(tabs_, TCM_SETITEMSIZE, 0, MAKELPARAM(0, ToDevice(kTabsHeight - 2, scale_)));
+        }
+        RECT r;
+        GetClientRect(hwnd_, &r);
+        SetWindowPos(tabs_, nullptr, 0, 0, r.right - r.left, ToDevice(kTabsHeight, scale_), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
 private:
+    // The tab strip's designed height.
+    static constexpr int kTabsHeight = 22;
     HWND tabs_ = nullptr;
+    TFont tabFont_;
+    bool hasTabs_ = false;
+    bool padded_ = false;
 };
 
 } // namespace

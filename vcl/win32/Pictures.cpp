@@ -48,15 +48,16 @@ struct Canvas {
 
 int Px(double v, double scale) { return int(std::lround(v * scale)); }
 
-HFONT FaceFont(int pixels, bool bold)
+HFONT FaceFont(int pixels, bool bold, double scale)
 {
     // Letter for letter as the face was drawn: no smoothing.
+    const TFont font = Scaled(TFont{"MS Sans Serif", pixels, bold, clBlack}, scale);
     LOGFONTW lf{};
-    lf.lfHeight = -pixels;
+    lf.lfHeight = -font.Height;
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = NONANTIALIASED_QUALITY;
-    lstrcpynW(lf.lfFaceName, FaceOf(TFont{"MS Sans Serif", pixels, bold, clBlack}).c_str(), LF_FACESIZE);
+    lstrcpynW(lf.lfFaceName, FaceOf(font).c_str(), LF_FACESIZE);
     return CreateFontIndirectW(&lf);
 }
 
@@ -76,7 +77,7 @@ void DrawFace(Canvas& c, const TGlyph& g, double s)
     }
     const std::wstring text = W(g.Text);
     const int room = c.w - Px(8, s);
-    HFONT font = FaceFont(Px(11, s), g.Bold);
+    HFONT font = FaceFont(11, g.Bold, s);
     HGDIOBJ old = SelectObject(c.dc, font);
     const int n = int(text.size());
     std::vector<int> ends(std::size_t(n) + 1, 0);

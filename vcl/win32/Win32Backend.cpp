@@ -272,7 +272,8 @@ double ScaleOf(HWND hwnd)
         HMODULE user = GetModuleHandleW(L"user32.dll");
         return user ? reinterpret_cast<GetDpi>(reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForWindow"))) : nullptr;
     }();
-    const UINT dpi = get && hwnd ? get(hwnd) : 96;
+    // Without per-monitor scales (before Windows 10), the system's.
+    const UINT dpi = !hwnd ? 96 : get ? get(hwnd) : UINT(SystemDpi());
     return dpi > 0 ? dpi / 96.0 : 1.0;
 }
 

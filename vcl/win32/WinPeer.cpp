@@ -140,6 +140,60 @@ void MeasureText(HFONT font, const std::wstring& text, int& width, int& height)
     height = int(tm.tmHeight);
 }
 
+int ToDevice(int v, double scale) { return int(std::lround(v * scale)); }
+
+RECT ToDevice(int l, int t, int w, int h, double scale)
+{
+    return RECT{ToDevice(l, scale), ToDevice(t, scale), ToDevice(l + w, scale), ToDevice(t + h, scale)};
+}
+
+namespace {
+
+// Whether the face is drawn from bitmaps at that size: the system enlarges
+// them blockily.
+bool Raster(const TFont& f)
+{
+    static std::map<std::tuple<std::string, int, bool>, bool> known;
+    auto at = known.find({f.Name, f.Height, f.Bold});
+    if (at == known.end()) {
+        HFONT font = Create(W(f.Name), f, 0);
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font);
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        DeleteObject(font);
+        at = known.emplace(std::make_tuple(f.Name, f.Height, f.Bold), !(tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)))
+                 .first;
+    }
+    return at->second;
+}
+
+} // namespace
+
+TFont Scaled(const TFont& f, double scale)
+{
+    TFont s = f;
+    if (scale == 1.0) return s;
+    s.Height = ToDevice(f.Height, scale);
+    // The bitmaps of the design face are made for the designed sizes; at
+    // another scale the outline face stands in, sharp at any size.
+    if (s.Name == "MS Sans Serif" && Raster(s)) s.Name = "Arial";
+    return s;
+}
+
+int SystemDpi()
+{
+    static const int dpi = [] {
+        HDC dc = GetDC(nullptr);
+        const int d = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+        if (dc) ReleaseDC(nullptr, dc);
+        return d > 0 ? d : 96;
+    }();
+    return dpi;
+}
+
 HFONT FitText(const TFont& font, const std::wstring& text, int width)
 {
     HFONT base = FontOf(font);
@@ -221,11 +275,37 @@ void WinPeer::SetParent(ControlPeer* parent)
     ::SetParent(hwnd_, parent_ ? parent_->ContainerHwnd() : Parking());
     // The later control lies above the earlier ones, as in the designer.
     SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // A window on another monitor has another scale.
+    if (Scale() != scale_) Rescale();
+}
+
+double WinPeer::Scale() const { return ScaleOf(GetAncestor(hwnd_, GA_ROOT)); }
+
+void WinPeer::Rescale()
+{
+    if (hasBounds_) ApplyBounds();
+    if (hasFont_) {
+        const TFont f = font_;
+        SetFont(f);
+    }
+    scale_ = Scale();
 }
 
 void WinPeer::SetBounds(int l, int t, int w, int h)
 {
-    SetWindowPos(hwnd_, nullptr, l, t, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    left_ = l;
+    top_ = t;
+    width_ = w;
+    height_ = h;
+    hasBounds_ = true;
+    ApplyBounds();
+}
+
+void WinPeer::ApplyBounds()
+{
+    scale_ = Scale();
+    const RECT r = ToDevice(left_, top_, width_, height_, scale_);
+    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void WinPeer::SetVisible(bool v) { ::ShowWindow(hwnd_, v ? SW_SHOWNA : SW_HIDE); }
@@ -243,7 +323,8 @@ std::string WinPeer::GetText() { return U(ReadText()); }
 void WinPeer::SetFont(const TFont& f)
 {
     font_ = f;
-    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(f)), TRUE);
+    hasFont_ = true;
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(Scaled(f, Scale()))), TRUE);
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
@@ -279,7 +360,12 @@ bool WinPeer::HoldsFocus() const
 
 void WinPeer::TextExtent(const std::string& text, int& width, int& height)
 {
-    MeasureText(FontOf(font_), W(text), width, height);
+    // Measured in device pixels, given in designed ones: rounded up, so that
+    // the text fits into the size made of them.
+    const double s = Scale();
+    MeasureText(FontOf(Scaled(font_, s)), W(text), width, height);
+    width = int(std::ceil(width / s - 1e-9));
+    height = int(std::ceil(height / s - 1e-9));
 }
 
 TColor WinPeer::ParentBackground() const { return parent_ ? parent_->Background() : clBtnFace; }
@@ -313,8 +399,13 @@ bool WinPeer::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
     case WM_MOUSEMOVE:
         // Every control swallows the mouse moves over it, so the window's
         // own handler sees only its bare surface.
-        control_->UserMouseMove(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
+    {
+        // The designed pixel under the pointer.
+        const double s = Scale();
+        control_->UserMouseMove(int(std::floor(static_cast<short>(LOWORD(lp)) / s)),
+                                int(std::floor(static_cast<short>(HIWORD(lp)) / s)));
         return false;
+    }
     case WM_SETCURSOR:
         if (cursor_ == TCursor::crDefault || LOWORD(lp) != HTCLIENT) return false;
         ::SetCursor(LoadCursorW(nullptr, cursor_ == TCursor::crHSplit ? IDC_SIZEWE : IDC_ARROW));

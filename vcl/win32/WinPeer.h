@@ -35,6 +35,16 @@ HFONT FontOf(const TFont& f);
 // size), or font itself.
 HFONT FitText(const TFont& font, const std::wstring& text, int width);
 void MeasureText(HFONT font, const std::wstring& text, int& width, int& height);
+// Designed pixels to device pixels at `scale`, rounded the same way
+// everywhere.
+int ToDevice(int v, double scale);
+// A designed rectangle in device pixels: its edges are rounded, so that
+// controls that touch in the design touch on the screen too.
+RECT ToDevice(int l, int t, int w, int h, double scale);
+// The font at `scale`: its height is in designed pixels.
+TFont Scaled(const TFont& f, double scale);
+// The system's dots per inch (what the screen's device context reports).
+int SystemDpi();
 
 // No exception ever crosses into the system's code: it is shown, and the
 // program goes on.
@@ -95,6 +105,11 @@ public:
     void TextExtent(const std::string& text, int& width, int& height) override;
     void SetAccessibleName(const std::string& name) override;
 
+    // Device pixels per designed pixel: the scale of the control's window.
+    double Scale() const;
+    // Lays the control out anew at its window's scale.
+    virtual void Rescale();
+
     // The window that takes the focus for this control.
     virtual HWND FocusHwnd() const { return hwnd_; }
     // The window children go into.
@@ -130,6 +145,8 @@ protected:
     // Fills the background in the control's colour (or its parent's).
     void Erase(HDC dc) const;
     TColor ParentBackground() const;
+    // Places the window at its designed bounds, at the scale.
+    virtual void ApplyBounds();
 
     TControl* control_;
     HWND hwnd_ = nullptr;
@@ -144,6 +161,11 @@ protected:
     unsigned seq_ = 0;
     std::vector<HWND> parts_;
     std::wstring accessibleName_;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    bool hasBounds_ = false;
+    bool hasFont_ = false;
+    // The scale the control was last laid out at.
+    double scale_ = 0;
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
