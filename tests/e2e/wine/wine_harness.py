@@ -181,17 +181,23 @@ class WineDisplay(harness.Display):
             search.insert(2, "--onlyvisible")
 
         def x_window():
+            # The program may move the window just after showing it (the
+            # settings window is shown, then placed beside the main window):
+            # its place is read again on every try.
+            now = next((w for w in self.wininfo("window", info["title"]) if w["hwnd"] == info["hwnd"]), None)
+            if now is None:
+                return None
             r = subprocess.run(search, env=self.env, capture_output=True)
             for wid in r.stdout.decode().split():
                 w = harness.Window(self, wid)
                 try:
-                    if w.geometry() == tuple(info["outer"]):
-                        return wid
+                    if w.geometry() == tuple(now["outer"]):
+                        return wid, now
                 except E2EError:
                     continue
             return None
-        wid = wait_until(x_window, f"the X window of {info['title']!r} at {info['outer']}", deadline)
-        return WineWindow(self, wid, info["title"], info)
+        wid, now = wait_until(x_window, f"the X window of {info['title']!r} at {info['outer']}", deadline)
+        return WineWindow(self, wid, now["title"], now)
 
     def off_screen(self, rect):
         """Whether the rectangle (x, y, width, height) lies wholly off the
