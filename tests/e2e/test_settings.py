@@ -46,6 +46,11 @@ TEXTS = [f"ячейка {n}: {word}" for n, word in
 STEPS_TO_SEE = 3
 # How long a still display is watched; a stepping one changes well within it.
 STILL_FOR = 1.0
+# The scenarios step every 240 ms, the dragged slider within a position or
+# two of that, so never faster than this (seconds).
+FASTEST_STEP = 0.2
+# The first wait for a copy, in seconds.
+COPY_WAIT = 0.25
 
 
 def on_page(x, y):
@@ -65,9 +70,14 @@ def copy_whole(window, point):
     here are rewritten by the program while stepping and are never empty
     then. The keys go in one quick burst, so that reads keep up with the
     stepping; a step landing between select all and copy still leaves
-    nothing copied, and that read is simply done again."""
+    nothing copied (so, at times, does a rich-text box under Wine given keys
+    that fast), and that read is simply done again. A copy comes within a
+    few tens of milliseconds, so the first wait for it is short: a long one
+    would let the cells step on unseen. The wait doubles on each try, for a
+    busy machine."""
     d = window.display
     end = time.monotonic() + harness.DEADLINE
+    wait = COPY_WAIT
     while True:
         d._sentinel += 1
         sentinel = f"e2e-nothing-copied-{d._sentinel}"
@@ -79,11 +89,12 @@ def copy_whole(window, point):
         d.xdotool("key", "--delay", "0", "ctrl+a", "ctrl+c")
         try:
             got = harness.wait_until(lambda: (lambda c: c not in (None, sentinel) and c)(d.clipboard()),
-                                     "the copied text", deadline=1)
+                                     "the copied text", deadline=wait)
             return got.strip("\n\u2029")
         except harness.E2EError:
             if time.monotonic() > end:
                 raise harness.E2EError(f"nothing could be copied from {point}") from None
+            wait = min(2 * wait, 2.0)
 
 
 def cell_number(main):
@@ -101,21 +112,31 @@ def shown_cell(main):
 
 def sees_steps(read, direction, what):
     """Reads until STEPS_TO_SEE single steps in `direction` (+1 forwards, -1
-    backwards) have been seen. Reads slower than the pace skip cells; only
-    changes by exactly one cell count, so a late read cannot fake a
-    direction."""
-    seen = [read()]
+    backwards) have been seen. With six cells, one cell ahead is also five
+    behind: a change counts only between two reads done within three steps'
+    time (from the first one's start to the second one's end), in which at
+    most three steps can come, never the five that look like one the other
+    way: a slow read (a busy machine, a copy done again) cannot fake a
+    direction. Reads slower than the pace skip
+    cells; those changes count neither way."""
+    start = time.monotonic()
+    last = read()
+    seen = [last]
     ahead = behind = 0
     end = time.monotonic() + harness.DEADLINE
     while ahead < STEPS_TO_SEE and behind < STEPS_TO_SEE:
         if time.monotonic() > end:
             break
+        began = time.monotonic()
         now = read()
-        if now != seen[-1]:
-            moved = (now - seen[-1]) % CELLS
-            ahead += moved == direction % CELLS
-            behind += moved == -direction % CELLS
-            seen.append(now)
+        quick = time.monotonic() - start < 3 * FASTEST_STEP
+        start = began
+        if now != last:
+            moved = (now - last) % CELLS
+            ahead += quick and moved == direction % CELLS
+            behind += quick and moved == -direction % CELLS
+            seen.append(now if quick else f"{now} (late)")
+            last = now
     way = "forwards" if direction > 0 else "backwards"
     check(ahead >= STEPS_TO_SEE, f"{what}: expected stepping {way}, saw cells {seen}")
 
