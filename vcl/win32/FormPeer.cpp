@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Dispatch.h"
+
 namespace vcl::win32 {
 
 namespace {
@@ -26,6 +28,15 @@ BOOL CALLBACK CollectPeer(HWND hwnd, LPARAM lp)
     }
 }
 
+// A window shown by a handler is shown once the dispatch ends, as Qt maps
+// one: a handler that shows a window and then places it shows it only where
+// it belongs, never for a moment at its old place.
+std::vector<FormPeer*>& PutOffShows()
+{
+    static std::vector<FormPeer*> shows;
+    return shows;
+}
+
 HWND MainWindow()
 {
     TForm* main = Application ? Application->MainForm() : nullptr;
@@ -41,7 +52,7 @@ FormPeer::FormPeer(TControl* form) : WinPeer(form, MakeFormWindow())
     if (SmallIcon()) SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(SmallIcon()));
 }
 
-FormPeer::~FormPeer() = default;
+FormPeer::~FormPeer() { DropPutOffShow(); }
 
 void FormPeer::WriteText(const std::wstring& t)
 {
@@ -183,14 +194,54 @@ void FormPeer::Rescale()
 void FormPeer::ShowWindow()
 {
     if (HWND active = GetActiveWindow(); active && active != hwnd_) cameFrom_ = active;
+    if (!IsWindowVisible(hwnd_) && Dispatch::Running()) {
+        if (!showPutOff_) PutOffShows().push_back(this);
+        showPutOff_ = true;
+        return;
+    }
+    // What the dispatch showed before comes first, so that the window
+    // activated last is the one active at the end.
+    ShowPutOff();
+    ShowNow();
+}
+
+void FormPeer::ShowNow()
+{
     if (!IsWindowVisible(hwnd_)) ApplyStyle();
     ::ShowWindow(hwnd_, IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(hwnd_);
     SetActiveWindow(hwnd_);
 }
 
+void FormPeer::ShowPutOff()
+{
+    // Showing activates, and activation runs handlers whose dispatch ends
+    // here again: each window leaves the list before it is shown.
+    auto& shows = PutOffShows();
+    while (!shows.empty()) {
+        FormPeer* p = shows.front();
+        shows.erase(shows.begin());
+        p->showPutOff_ = false;
+        p->ShowNow();
+    }
+}
+
+void FormPeer::DropPutOffShow()
+{
+    if (!showPutOff_) return;
+    showPutOff_ = false;
+    auto& shows = PutOffShows();
+    shows.erase(std::remove(shows.begin(), shows.end(), this), shows.end());
+}
+
 void FormPeer::HideWindow()
 {
+    // Shown and hidden within one dispatch: never seen at all.
+    if (showPutOff_) {
+        DropPutOffShow();
+        return;
+    }
+    ShowPutOff();
     const bool active = Active();
     ::ShowWindow(hwnd_, SW_HIDE);
     // As on the original platform, the keyboard goes on to another window.
@@ -221,6 +272,8 @@ BOOL CALLBACK DisableOther(HWND hwnd, LPARAM lp)
 
 void FormPeer::RunModal()
 {
+    DropPutOffShow();
+    ShowPutOff();
     HWND before = GetActiveWindow();
     modal_ = true;
     ApplyStyle();

@@ -42,12 +42,16 @@ public:
     HWND FocusedHwnd() const;
     // The controls Tab walks through, in order.
     std::vector<WinPeer*> TabChain() const;
+    // Shows the windows a dispatch showed, in the order it showed them.
+    static void ShowPutOff();
 
 protected:
     void WriteText(const std::wstring& t) override;
     std::wstring ReadText() override { return caption_; }
 
 private:
+    void ShowNow();
+    void DropPutOffShow();
     void ApplyStyle();
     void ApplySize();
     void HandOver(HWND to);
@@ -63,6 +67,7 @@ private:
     POINT movedTo_{}, placedAt_{};
     bool ended_ = false;
     bool modal_ = false;
+    bool showPutOff_ = false;
     HWND cameFrom_ = nullptr;
     HWND lastFocus_ = nullptr;
     std::wstring caption_;

@@ -159,6 +159,7 @@ public:
     void EndOfDispatch() override
     {
         ApplyPutOff();
+        FormPeer::ShowPutOff();
         // Live regions are watched only while a screen reader runs.
         BOOL reader = FALSE;
         if (Application && SystemParametersInfoW(SPI_GETSCREENREADER, 0, &reader, 0) && reader)
