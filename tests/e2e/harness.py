@@ -1015,12 +1015,19 @@ def run_scenarios(*scenarios, managers=None):
     reports each run, ends with a plain summary line and exits non-zero if any
     failed. A scenario with a `screen` attribute, (width, height), gets a
     screen of that size."""
+    run_each((f"{s.__name__}[{wm or 'bare'}]", s, lambda w, h, wm=wm: Display(width=w, height=h, wm=wm))
+             for s in scenarios for wm in window_managers(managers))
+
+
+def run_each(runs):
+    """Runs each (name, scenario, make_display) of `runs`: the scenario on the
+    display make_display(width, height) makes, kept with a screenshot and
+    the logs when it fails; then as run_scenarios."""
     passed = failed = 0
-    for scenario, wm in ((s, wm) for s in scenarios for wm in window_managers(managers)):
-        name = f"{scenario.__name__}[{wm or 'bare'}]"
+    for name, scenario, make_display in runs:
         try:
             width, height = getattr(scenario, "screen", (1280, 1024))
-            with Display(width=width, height=height, wm=wm) as display:
+            with make_display(width, height) as display:
                 try:
                     scenario(display)
                 except BaseException:

@@ -298,28 +298,4 @@ def prepare_prefix():
 def run_scenarios(*scenarios):
     """As harness.run_scenarios, on Wine displays with no window manager."""
     prepare_prefix()
-    passed = failed = 0
-    for scenario in scenarios:
-        name = f"{scenario.__name__}[wine]"
-        try:
-            width, height = getattr(scenario, "screen", (1280, 1024))
-            with WineDisplay(width=width, height=height) as display:
-                try:
-                    scenario(display)
-                except BaseException:
-                    try:
-                        print(f"screenshot: {display.screenshot(os.path.basename(sys.argv[0]) + '-' + name)}")
-                    except Exception:
-                        pass
-                    raise
-        except Exception:
-            failed += 1
-            print(f"FAIL {name}")
-            import traceback
-            traceback.print_exc(file=sys.stdout)
-        else:
-            passed += 1
-            print(f"ok   {name}")
-        sys.stdout.flush()
-    print(f"{passed} passed, {failed} failed")
-    sys.exit(1 if failed else 0)
+    harness.run_each((f"{s.__name__}[wine]", s, lambda w, h: WineDisplay(width=w, height=h)) for s in scenarios)
