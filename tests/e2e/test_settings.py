@@ -34,6 +34,11 @@ PAGE = (2 + 4, 2 + 24)
 START = (8, 8, 73, 25)
 STOP = (8, 40, 73, 25)
 SLIDER = {"upper": (96, 10, 153, 25), "lower": (96, 48, 153, 25)}
+# Where the pointer aims on a slider, in pixels in from its ends: Qt's slider
+# has its groove this far in from the right end, and its handle at position
+# 1 this far in from the left end.
+GROOVE_END_AIM = 6
+HANDLE_START_AIM = 6
 EXIT_FACE = (96, 140, 81, 30)
 # Bare window surface right of "Выход", beyond the main window's right edge,
 # so that it stays in view whichever window is in front.
@@ -206,14 +211,14 @@ def nudge_right(settings, slider, positions):
     left, top, width, height = SLIDER[slider]
     bring_forward(settings)
     for _ in range(positions):
-        settings.click(*on_page(left + width - 6, top + height // 2))
+        settings.click(*on_page(left + width - GROOVE_END_AIM, top + height // 2))
 
 
 def drag_right(settings, slider, pixels):
     """Takes the handle, still at its start position 1 (the left end), and drags it."""
     left, top, _, height = SLIDER[slider]
     bring_forward(settings)
-    x, y = settings.screen_point(*on_page(left + 6, top + height // 2))
+    x, y = settings.screen_point(*on_page(left + HANDLE_START_AIM, top + height // 2))
     d = settings.display
     d.xdotool("mousemove", str(x), str(y))
     d.xdotool("mousedown", "1")

@@ -109,37 +109,12 @@ def the_settings_window_is_shown_where_it_belongs(display):
 # Windows' track bar insets its groove from both ends of the control, and its
 # handle rides in the groove: with the 21-pixel handle a 25-pixel-high bar
 # gets, the groove begins and ends 8 pixels in, and the handle is 11 pixels
-# wide. Clicks beside the groove do nothing there. The Linux scenario aims
-# 6 pixels in from either end, where Qt's slider has its handle and groove;
-# here the same clicks and drag aim where Windows has them.
+# wide. Clicks beside the groove do nothing there. The Linux scenario's
+# clicks and drag aim where Windows has them.
 GROOVE_INSET = 8
 HANDLE_WIDTH = 11
-
-
-def nudge_right(settings, slider, positions):
-    """Clicks the groove right of the handle; each click moves it one position."""
-    left, top, width, height = test_settings.SLIDER[slider]
-    test_settings.bring_forward(settings)
-    for _ in range(positions):
-        settings.click(*test_settings.on_page(left + width - GROOVE_INSET - 3, top + height // 2))
-
-
-def drag_right(settings, slider, pixels):
-    """Takes the handle, still at its start position 1 (the left end of the
-    groove), and drags it."""
-    left, top, _, height = test_settings.SLIDER[slider]
-    test_settings.bring_forward(settings)
-    x, y = settings.screen_point(*test_settings.on_page(left + GROOVE_INSET + HANDLE_WIDTH // 2, top + height // 2))
-    d = settings.display
-    d.xdotool("mousemove", str(x), str(y))
-    d.xdotool("mousedown", "1")
-    for step in range(1, 5):
-        d.xdotool("mousemove", str(x + pixels * step // 4), str(y))
-    d.xdotool("mouseup", "1")
-
-
-test_settings.nudge_right = nudge_right
-test_settings.drag_right = drag_right
+test_settings.GROOVE_END_AIM = GROOVE_INSET + 3
+test_settings.HANDLE_START_AIM = GROOVE_INSET + HANDLE_WIDTH // 2
 
 
 if __name__ == "__main__":
