@@ -149,6 +149,17 @@ RECT ToDevice(int l, int t, int w, int h, double scale)
 
 namespace {
 
+TEXTMETRICW MetricsOf(HFONT font)
+{
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return tm;
+}
+
 // Whether the face is drawn from bitmaps at that size: the system enlarges
 // them blockily.
 bool Raster(const TFont& f)
@@ -157,12 +168,7 @@ bool Raster(const TFont& f)
     auto at = known.find({f.Name, f.Height, f.Bold});
     if (at == known.end()) {
         HFONT font = Create(W(f.Name), f, 0);
-        HDC dc = GetDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, font);
-        TEXTMETRICW tm{};
-        GetTextMetricsW(dc, &tm);
-        SelectObject(dc, old);
-        ReleaseDC(nullptr, dc);
+        const TEXTMETRICW tm = MetricsOf(font);
         DeleteObject(font);
         at = known.emplace(std::make_tuple(f.Name, f.Height, f.Bold), !(tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)))
                  .first;
@@ -202,12 +208,7 @@ HFONT FitText(const TFont& font, const std::wstring& text, int width)
     if (text.empty() || width <= 0 || w <= width) return base;
     // Narrowed by the average character width, kept per width asked.
     static std::map<std::tuple<std::string, int, bool, int>, HFONT> narrowed;
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, base);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    const TEXTMETRICW tm = MetricsOf(base);
     for (int avg = int(tm.tmAveCharWidth * width / w); avg > 1; --avg) {
         HFONT& f = narrowed[{font.Name, font.Height, font.Bold, avg}];
         if (!f) f = MakeFont(font, avg);
