@@ -26,6 +26,24 @@ HICON bigIcon = nullptr, smallIcon = nullptr;
 std::wstring formClass;
 constexpr UINT_PTR kAlarm = 1;
 
+// Whether a screen reader runs. Every dispatch asks, a timer's tick too, so
+// the answer is kept: read again when the system tells of a change, and at
+// most a second old for a reader that sets it without telling.
+ULONGLONG readerAskedAt = 0;
+bool readerKnown = false, reader = false;
+
+bool ScreenReaderRunning()
+{
+    const ULONGLONG now = GetTickCount64();
+    if (!readerKnown || now - readerAskedAt >= 1000) {
+        BOOL on = FALSE;
+        reader = SystemParametersInfoW(SPI_GETSCREENREADER, 0, &on, 0) && on;
+        readerKnown = true;
+        readerAskedAt = now;
+    }
+    return reader;
+}
+
 LRESULT CALLBACK ParkingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_TIMER && wp == kAlarm) {
@@ -34,6 +52,7 @@ LRESULT CALLBACK ParkingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         Safe([] { AppScheduler().RunDue(); });
         return 0;
     }
+    if (msg == WM_SETTINGCHANGE && wp == SPI_SETSCREENREADER) readerKnown = false;
     LRESULT result = 0;
     bool done = false;
     Safe([&] { done = WinPeer::ReflectToChild(msg, wp, lp, result); });
@@ -161,9 +180,7 @@ public:
         ApplyPutOff();
         FormPeer::ShowPutOff();
         // Live regions are watched only while a screen reader runs.
-        BOOL reader = FALSE;
-        if (Application && SystemParametersInfoW(SPI_GETSCREENREADER, 0, &reader, 0) && reader)
-            Application->CheckLiveRegions();
+        if (Application && ScreenReaderRunning()) Application->CheckLiveRegions();
     }
 
 private:
