@@ -390,13 +390,18 @@ void TestBackend::Loop(const std::function<bool()>& done, FormPeer* modal)
             }
             return;
         }
-        Work work = std::move(queue_.front());
-        queue_.pop_front();
-        if (work.quit)
-            quitReached_ = true;
-        else
-            work.run();
+        RunNext();
     }
+}
+
+void TestBackend::RunNext()
+{
+    Work work = std::move(queue_.front());
+    queue_.pop_front();
+    if (work.quit)
+        quitReached_ = true;
+    else
+        work.run();
 }
 
 void TestBackend::Run()
@@ -415,12 +420,7 @@ void TestBackend::Post(std::function<void()> work) { queue_.push_back({std::move
 void TestBackend::RunPosted()
 {
     while (!queue_.empty()) {
-        Work work = std::move(queue_.front());
-        queue_.pop_front();
-        if (work.quit)
-            quitReached_ = true;
-        else
-            work.run();
+        RunNext();
     }
 }
 

@@ -388,6 +388,8 @@ private:
     // Runs queued work until done() holds, a quit ends the loops, or the
     // queue runs dry (a modal window then is stuck).
     void Loop(const std::function<bool()>& done, FormPeer* modal);
+    // Takes the first posted work and runs it (a quit is noted).
+    void RunNext();
     void Forget(Peer* peer);
     void HandOver(FormPeer* from, FormPeer* to);
     void FocusMoved();
